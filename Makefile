@@ -1,0 +1,32 @@
+# Quellix: `make run` runs it, `make test` builds and passes every test.
+.PHONY: all build run test asan bench fuzz clean
+
+all: build
+
+build:
+	@scripts/deps.sh
+	@scripts/build.sh build
+
+run:
+	@scripts/run.sh
+
+test:
+	@scripts/test.sh
+
+# Unit tests under AddressSanitizer and UndefinedBehaviorSanitizer.
+asan:
+	@scripts/deps.sh test
+	@scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DQUELLIX_SANITIZE=ON -DQUELLIX_BENCH=OFF
+	@cd build-asan && ctest --output-on-failure -j "$$(nproc)" -L unit
+
+bench:
+	@scripts/deps.sh bench
+	@scripts/build.sh build-bench -DCMAKE_BUILD_TYPE=Release
+	@for b in build-bench/bench/*; do [ -x "$$b" ] && "$$b"; done; true
+
+fuzz:
+	@scripts/deps.sh fuzz
+	@scripts/build.sh build-fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DQUELLIX_FUZZ=ON -DQUELLIX_BENCH=OFF
+
+clean:
+	rm -rf build build-asan build-bench build-fuzz

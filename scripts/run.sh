@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Builds and runs Quellix on $DISPLAY, or on a virtual display when there is none.
+set -u
+cd "$(dirname "$0")/.."
+scripts/deps.sh run || exit $?
+scripts/build.sh build || exit 1
+if [ -n "${DISPLAY:-}" ]; then
+  exec build/quellix "$@"
+fi
+. scripts/xvfb.sh
+pids=()
+stop() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done; wait 2>/dev/null; exit 0; }
+trap stop INT TERM
+start_xvfb || exit 1
+pids+=("$XVFB_PID")
+hsetroot -add '#20406a' -add '#7aa0c8' -gradient 0 >/dev/null 2>&1 || hsetroot -solid '#3a6ea5' >/dev/null 2>&1
+build/quellix "$@" &
+pids+=("$!")
+qpid=$!
+echo "No display: Quellix runs on the virtual display $DISPLAY."
+echo "A screenshot of the screen is saved to build/screenshot.png every 3 seconds. Ctrl+C stops."
+while kill -0 "$qpid" 2>/dev/null; do
+  sleep 3
+  import -window root build/screenshot.png.tmp.png 2>/dev/null && mv build/screenshot.png.tmp.png build/screenshot.png
+done
+wait "$qpid"; rc=$?
+stop_rc=$rc
+for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
+exit $stop_rc
