@@ -1,0 +1,20 @@
+// A view of pixel rows owned elsewhere (a form's back buffer, a bitmap's store,
+// a device-independent bitmap's pixels): what a canvas draws into.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+struct tpixelview {
+  std::uint8_t* bits = nullptr;  // first byte of the buffer as it lies in memory
+  int width = 0;
+  int height = 0;    // always positive; bottomup tells the row order
+  int bitcount = 32; // 24 (BGR) or 32 (BGRX)
+  int stride = 0;    // bytes from one stored row to the next
+  bool bottomup = false;
+
+  bool valid() const { return bits && width > 0 && height > 0 && (bitcount == 24 || bitcount == 32); }
+  // Row y counted from the top of the picture.
+  std::uint8_t* row(int y) const {
+    return bits + std::ptrdiff_t(bottomup ? height - 1 - y : y) * stride;
+  }
+};
