@@ -1,0 +1,30 @@
+// File services the profile store and friends need: whole-file reads, atomic
+// replacement and folder creation.
+#pragma once
+#include <stdexcept>
+#include <string>
+
+// The platform's file errors; the message names the file and the system's reason.
+class EFOpenError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+class EFCreateError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+class EWriteError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+bool fileexists(const std::string& path);
+bool directoryexists(const std::string& path);
+// Reads the whole file; false when it does not exist; EFOpenError when it exists but cannot be read.
+bool readwholefile(const std::string& path, std::string& content);
+// Replaces path with content so that readers see either the old or the new file, never a part:
+// a temporary file in the same folder, flushed to disk, then renamed over the old one.
+// EFCreateError when the temporary file cannot be made, EWriteError when writing or renaming fails.
+void replacefile(const std::string& path, const std::string& content);
+// Creates the folder and its missing parents; false when that fails.
+bool forcedirectories(const std::string& dir);

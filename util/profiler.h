@@ -1,0 +1,43 @@
+// The per-owner settings store: an ordered list of "key,value" lines kept in
+// memory and written to one plain-text file of its own.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/component.h"
+
+class tprofiler : public tobject {
+ public:
+  // Computes the file name, creates its folder and loads the file when it exists.
+  // A file that exists but cannot be read raises EFOpenError.
+  explicit tprofiler(const std::string& profilename);
+  // Saves; a failure here is reported on standard error and never ends the program.
+  ~tprofiler() override;
+
+  std::string readstring(const std::string& key, const std::string& def) const;
+  std::int32_t readinteger(const std::string& key, std::int32_t def) const;
+  bool readbool(const std::string& key, bool def) const;
+  void writestring(const std::string& key, const std::string& value);
+  void writeinteger(const std::string& key, std::int32_t value);
+  void writebool(const std::string& key, bool value);
+  // Replaces the file atomically; EFCreateError / EWriteError on failure, lines kept.
+  void save();
+
+  const std::string& filename() const { return filename_; }
+  const std::vector<std::string>& lines() const { return lines_; }
+
+  // Where a profile name leads: itself when it begins with "/", else the
+  // program folder's "profile/" sub-folder.
+  static std::string profilepath(const std::string& profilename);
+  // Integer syntax of the profile files: blanks, then [+-]digits or $hex.
+  static bool parseinteger(const std::string& text, std::int32_t& out);
+  // Splits file content into lines at CR, LF or CR LF; a NUL ends the content.
+  static std::vector<std::string> splitlines(const std::string& content);
+
+ private:
+  int find(const std::string& key) const;
+
+  std::vector<std::string> lines_;
+  std::string filename_;
+};
