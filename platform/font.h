@@ -1,0 +1,53 @@
+// A font description as the forms and profiles name it: face name, height or
+// point size (at 96 pixels per inch), style and colour. Names are matched to
+// the installed faces after the substitution table ("Arial" is served by
+// Liberation Sans, "ＭＳ Ｐゴシック" by IPAPGothic, ...) and then by fontconfig.
+#pragma once
+#include <string>
+
+#include "platform/types.h"
+
+struct tfontstrike;  // resolved face at one pixel size (platform/draw)
+
+class tfont {
+ public:
+  static constexpr int pixelsperinch = 96;
+
+  // "ＭＳ Ｐゴシック", 9 points, no style, clWindowText.
+  tfont();
+
+  const std::string& Name() const { return name_; }
+  void setName(const std::string& name);
+  // Negative: the character height in pixels (the em size); positive: the
+  // cell height (ascent + descent); 0: the default size.
+  int Height() const { return height_; }
+  void setHeight(int height);
+  // Points: -Height * 72 / 96, rounded (a positive height gives a negative size).
+  int Size() const;
+  void setSize(int points);
+  tfontstyles Style() const { return style_; }
+  void setStyle(tfontstyles style);
+  tcolor Color() const { return color_; }
+  void setColor(tcolor color) { color_ = color; }
+
+  void Assign(const tfont& other);
+  friend bool operator==(const tfont& a, const tfont& b) {
+    return a.name_ == b.name_ && a.height_ == b.height_ && a.style_ == b.style_ && a.color_ == b.color_;
+  }
+
+  // The family of the face that serves this font after substitution and
+  // matching (e.g. "Liberation Sans" for "Arial").
+  std::string FaceFamily() const;
+  // The file of that face.
+  std::string FaceFile() const;
+
+  // The resolved strike, looked up once per change of name, height or style.
+  const tfontstrike& strike() const;
+
+ private:
+  std::string name_;
+  int height_;
+  tfontstyles style_ = 0;
+  tcolor color_ = clWindowText;
+  mutable const tfontstrike* strike_ = nullptr;
+};
