@@ -1,0 +1,30 @@
+// The one user-interface loop: timers, posted work, and running until told to stop.
+// The real loop is FLTK's; tests install a manual one (platform/fake/).
+#pragma once
+#include <cstdint>
+#include <functional>
+
+class teventloop {
+ public:
+  using ttimerproc = std::function<void()>;
+  virtual ~teventloop() = default;
+
+  // Runs until terminate().
+  virtual void run() = 0;
+  // Runs what is waiting (posted work, due timers, window events), then returns.
+  virtual void processmessages() = 0;
+  virtual void terminate() = 0;
+  virtual bool terminated() const = 0;
+
+  // A repeating timer; returns an id that stays valid until killtimer.
+  virtual int settimer(int intervalms, ttimerproc proc) = 0;
+  virtual void killtimer(int id) = 0;
+  // Queues work to run from the loop, in order.
+  virtual void post(std::function<void()> work) = 0;
+  // Monotonic milliseconds.
+  virtual std::uint64_t nowms() const = 0;
+};
+
+teventloop& eventloop();
+// Installs a loop (not owned); nullptr goes back to the real one.
+void seteventloop(teventloop* loop);

@@ -1,0 +1,55 @@
+#include "platform/fake/headlesswindow.h"
+
+#include <map>
+#include <memory>
+
+#include "platform/fake/fakewindowsystem.h"
+
+namespace {
+std::map<std::uint64_t, theadlesswindow*>& all() {
+  static std::map<std::uint64_t, theadlesswindow*> m;
+  return m;
+}
+std::uint64_t nextid = 0x7E000001;
+tfakewindowsystem* fakews() { return dynamic_cast<tfakewindowsystem*>(&windowsystem()); }
+}  // namespace
+
+theadlesswindow::theadlesswindow(tformwindowsink* s, int width, int height)
+    : sink(s), bounds{0, 0, width, height} {
+  if (auto* ws = fakews())
+    handle_ = ws->createwindow("", false);
+  else
+    handle_ = nextid++;
+  all()[handle_] = this;
+}
+
+theadlesswindow::~theadlesswindow() {
+  all().erase(handle_);
+  if (auto* ws = fakews())
+    if (ws->iswindow(handle_)) ws->destroywindow(handle_);
+}
+
+void theadlesswindow::setvisible(bool v) {
+  visible = v;
+  if (auto* ws = fakews())
+    if (ws->iswindow(handle_)) ws->showwindow(handle_, v);
+}
+
+void theadlesswindow::setcaption(const std::string& c) {
+  caption = c;
+  if (auto* ws = fakews())
+    if (ws->iswindow(handle_)) ws->setwindowtext(handle_, c);
+}
+
+void theadlesswindow::present(const tpixelview&, const trect& r) { presented.push_back(r); }
+
+theadlesswindow* theadlesswindow::of(std::uint64_t handle) {
+  auto it = all().find(handle);
+  return it == all().end() ? nullptr : it->second;
+}
+
+void useheadlessforms() {
+  setformwindowfactory([](tformwindowsink* sink, int w, int h) -> std::unique_ptr<tformwindow> {
+    return std::make_unique<theadlesswindow>(sink, w, h);
+  });
+}

@@ -1,0 +1,61 @@
+#include "platform/fake/manualloop.h"
+
+#include <memory>
+
+tmanualloop::tmanualloop() { seteventloop(this); }
+tmanualloop::~tmanualloop() { seteventloop(nullptr); }
+
+void tmanualloop::run() {
+  while (!terminated_) {
+    processmessages();
+    if (terminated_) break;
+    if (timers_.empty()) break;  // nothing could ever happen: do not spin
+    std::uint64_t next = UINT64_MAX;
+    for (auto& [id, t] : timers_) next = std::min(next, t.due);
+    advance(next - now_);
+  }
+}
+
+void tmanualloop::processmessages() {
+  while (!posted_.empty()) {
+    auto work = std::move(posted_.front());
+    posted_.pop_front();
+    work();
+  }
+}
+
+int tmanualloop::settimer(int intervalms, ttimerproc proc) {
+  int id = ++lastid_;
+  timers_[id] = {intervalms, now_ + std::uint64_t(intervalms), std::make_shared<ttimerproc>(std::move(proc))};
+  return id;
+}
+
+void tmanualloop::killtimer(int id) { timers_.erase(id); }
+
+void tmanualloop::post(std::function<void()> work) { posted_.push_back(std::move(work)); }
+
+bool tmanualloop::firenext(std::uint64_t until) {
+  int best = 0;
+  std::uint64_t due = UINT64_MAX;
+  for (auto& [id, t] : timers_)
+    if (t.due < due) {
+      due = t.due;
+      best = id;
+    }
+  if (!best || due > until) return false;
+  now_ = due;
+  auto& t = timers_[best];
+  t.due += std::uint64_t(t.interval > 0 ? t.interval : 1);
+  auto proc = t.proc;  // the timer may kill itself while it runs
+  (*proc)();
+  processmessages();
+  return true;
+}
+
+void tmanualloop::advance(std::uint64_t ms) {
+  std::uint64_t until = now_ + ms;
+  processmessages();
+  while (!terminated_ && firenext(until)) {
+  }
+  now_ = until;
+}

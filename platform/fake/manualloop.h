@@ -1,0 +1,45 @@
+// A test's event loop: time stands still until the test advances it; timers
+// then fire in time order, and posted work runs from processmessages.
+#pragma once
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+
+#include "platform/eventloop.h"
+
+class tmanualloop : public teventloop {
+ public:
+  tmanualloop();
+  ~tmanualloop() override;
+
+  void run() override;  // runs posted work and fires timers until terminated (time jumps)
+  void processmessages() override;
+  void terminate() override { terminated_ = true; }
+  bool terminated() const override { return terminated_; }
+  void reset() { terminated_ = false; }
+  int settimer(int intervalms, ttimerproc proc) override;
+  void killtimer(int id) override;
+  void post(std::function<void()> work) override;
+  std::uint64_t nowms() const override { return now_; }
+
+  // Moves the clock forward, firing every timer that falls due on the way (and posted work).
+  void advance(std::uint64_t ms);
+  int timercount() const { return int(timers_.size()); }
+  std::size_t pendingcount() const { return posted_.size(); }
+
+ private:
+  struct ttimerentry {
+    int interval;
+    std::uint64_t due;
+    std::shared_ptr<ttimerproc> proc;
+  };
+  bool firenext(std::uint64_t until);
+
+  std::uint64_t now_ = 1000000;
+  bool terminated_ = false;
+  int lastid_ = 0;
+  std::map<int, ttimerentry> timers_;
+  std::deque<std::function<void()>> posted_;
+};

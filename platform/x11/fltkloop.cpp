@@ -1,0 +1,121 @@
+// The real event loop: FLTK's, with our timers on Fl::add_timeout.
+#include <FL/Fl.H>
+
+#include <time.h>
+
+#include <deque>
+#include <map>
+#include <memory>
+
+#include "platform/eventloop.h"
+#include "platform/x11/xdisplay.h"
+
+namespace {
+class tfltkloop : public teventloop {
+ public:
+  void run() override {
+    xdisplay();
+    while (!terminated_) {
+      runposted();
+      if (terminated_) break;
+      Fl::wait(1e20);
+    }
+  }
+
+  void processmessages() override {
+    runposted();
+    if (xdisplay()) Fl::check();
+    runposted();
+  }
+
+  void terminate() override {
+    terminated_ = true;
+    wake();
+  }
+  bool terminated() const override { return terminated_; }
+
+  int settimer(int intervalms, ttimerproc proc) override {
+    int id = ++lastid_;
+    auto t = std::make_unique<entry>();
+    t->loop = this;
+    t->id = id;
+    t->seconds = intervalms / 1000.0;
+    t->proc = std::move(proc);
+    Fl::add_timeout(t->seconds, fire, t.get());
+    timers_[id] = std::move(t);
+    return id;
+  }
+
+  void killtimer(int id) override {
+    auto it = timers_.find(id);
+    if (it == timers_.end()) return;
+    Fl::remove_timeout(fire, it->second.get());
+    if (it->second->running) {
+      // Killed from inside its own tick: free it once the tick returns.
+      it->second->dead = true;
+      graveyard_.push_back(std::move(it->second));
+    }
+    timers_.erase(it);
+  }
+
+  void post(std::function<void()> work) override {
+    posted_.push_back(std::move(work));
+    wake();
+  }
+
+  std::uint64_t nowms() const override {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return std::uint64_t(ts.tv_sec) * 1000u + std::uint64_t(ts.tv_nsec) / 1000000u;
+  }
+
+ private:
+  struct entry {
+    tfltkloop* loop;
+    int id;
+    double seconds;
+    ttimerproc proc;
+    bool running = false;
+    bool dead = false;
+  };
+
+  static void fire(void* p) {
+    auto* e = static_cast<entry*>(p);
+    // Re-arm first: repeat_timeout keeps the period free of drift.
+    Fl::repeat_timeout(e->seconds, fire, e);
+    e->running = true;
+    e->proc();
+    e->running = false;
+    if (e->dead) e->loop->graveyard_.clear();
+  }
+
+  // A due timeout makes Fl::wait return, so the loop sees the new work at once.
+  static void wake() {
+    if (fl_display_ready()) Fl::add_timeout(0.0, [](void*) {}, nullptr);
+  }
+  static bool fl_display_ready() { return xdisplay() != nullptr; }
+
+  void runposted() {
+    while (!posted_.empty()) {
+      auto work = std::move(posted_.front());
+      posted_.pop_front();
+      work();
+    }
+  }
+
+  bool terminated_ = false;
+  int lastid_ = 0;
+  std::map<int, std::unique_ptr<entry>> timers_;
+  std::deque<std::unique_ptr<entry>> graveyard_;
+  std::deque<std::function<void()>> posted_;
+};
+
+teventloop* installed = nullptr;
+}  // namespace
+
+teventloop& eventloop() {
+  static tfltkloop real;
+  return installed ? *installed : real;
+}
+
+void seteventloop(teventloop* loop) { installed = loop; }

@@ -1,0 +1,43 @@
+#include "platform/x11/xdisplay.h"
+
+#include <FL/Fl.H>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/x11/fltkdisplay.h"
+
+namespace {
+// Outside an error trap an X error is ignored: another client's window can
+// vanish between two requests, and none of that may end the program.
+int errorhandler(Display*, XErrorEvent*) { return 0; }
+
+int ioerrorhandler(Display*) {
+  std::fprintf(stderr, "quellix: the connection to the X server was lost\n");
+  std::_Exit(1);
+}
+
+void fatalhandler(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::fprintf(stderr, "quellix: ");
+  std::vfprintf(stderr, format, args);
+  std::fprintf(stderr, "\n");
+  va_end(args);
+  std::_Exit(1);
+}
+}  // namespace
+
+Display* xdisplay() {
+  static Display* d = [] {
+    Display* opened = fltkdisplay();
+    if (opened) {
+      Fl::fatal = fatalhandler;
+      XSetErrorHandler(errorhandler);
+      XSetIOErrorHandler(ioerrorhandler);
+    }
+    return opened;
+  }();
+  return d;
+}

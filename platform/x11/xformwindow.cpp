@@ -1,0 +1,457 @@
+// Forms on X: one plain X window per form for the form's whole life, painted
+// from the form's back buffer with XPutImage. FLTK runs the loop; our windows'
+// events reach us through its system handler.
+#include <FL/Fl.H>
+#include <FL/x.H>
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "platform/formwindow.h"
+#include "platform/x11/xatoms.h"
+#include "platform/x11/xdisplay.h"
+
+namespace {
+
+class txformwindow;
+std::map<Window, txformwindow*>& windows() {
+  static std::map<Window, txformwindow*> m;
+  return m;
+}
+
+int vkfromkeysym(KeySym ks) {
+  if (ks >= XK_a && ks <= XK_z) return int(ks - XK_a + 'A');
+  if (ks >= XK_A && ks <= XK_Z) return int(ks - XK_A + 'A');
+  if (ks >= XK_0 && ks <= XK_9) return int(ks - XK_0 + '0');
+  if (ks >= XK_F1 && ks <= XK_F12) return int(vk::F1 + (ks - XK_F1));
+  switch (ks) {
+    case XK_BackSpace: return vk::Back;
+    case XK_Tab: return vk::Tab;
+    case XK_Return: case XK_KP_Enter: return vk::Return;
+    case XK_Shift_L: case XK_Shift_R: return vk::Shift;
+    case XK_Control_L: case XK_Control_R: return vk::Control;
+    case XK_Alt_L: case XK_Alt_R: case XK_Meta_L: case XK_Meta_R: return vk::Menu;
+    case XK_Escape: return vk::Escape;
+    case XK_space: return vk::Space;
+    case XK_Prior: case XK_KP_Prior: return vk::Prior;
+    case XK_Next: case XK_KP_Next: return vk::Next;
+    case XK_End: case XK_KP_End: return vk::End;
+    case XK_Home: case XK_KP_Home: return vk::Home;
+    case XK_Left: case XK_KP_Left: return vk::Left;
+    case XK_Up: case XK_KP_Up: return vk::Up;
+    case XK_Right: case XK_KP_Right: return vk::Right;
+    case XK_Down: case XK_KP_Down: return vk::Down;
+    case XK_Insert: case XK_KP_Insert: return vk::Insert;
+    case XK_Delete: case XK_KP_Delete: return vk::Delete;
+    default: return 0;
+  }
+}
+
+tshiftstate shiftfromstate(unsigned state) {
+  tshiftstate s = 0;
+  if (state & ShiftMask) s |= ssShift;
+  if (state & ControlMask) s |= ssCtrl;
+  if (state & Mod1Mask) s |= ssAlt;
+  if (state & Button1Mask) s |= ssLeft;
+  if (state & Button2Mask) s |= ssMiddle;
+  if (state & Button3Mask) s |= ssRight;
+  return s;
+}
+
+bool wmsupports(Atom a) {
+  Display* d = xdisplay();
+  Atom type;
+  int format;
+  unsigned long n = 0, after;
+  unsigned char* data = nullptr;
+  bool found = false;
+  if (XGetWindowProperty(d, DefaultRootWindow(d), xatom("_NET_SUPPORTED"), 0, 4096, False, XA_ATOM, &type,
+                         &format, &n, &after, &data) == Success && data) {
+    auto* atoms = reinterpret_cast<Atom*>(data);
+    for (unsigned long i = 0; i < n; ++i)
+      if (atoms[i] == a) found = true;
+    XFree(data);
+  }
+  return found;
+}
+
+class txformwindow : public tformwindow {
+ public:
+  txformwindow(tformwindowsink* sink, int width, int height) : sink_(sink) {
+    d_ = xdisplay();
+    int screen = DefaultScreen(d_);
+    XSetWindowAttributes a{};
+    a.background_pixmap = None;
+    a.event_mask = ExposureMask | StructureNotifyMask | ButtonPressMask | ButtonReleaseMask |
+                   PointerMotionMask | KeyPressMask | KeyReleaseMask | FocusChangeMask;
+    w_ = XCreateWindow(d_, RootWindow(d_, screen), 0, 0, unsigned(std::max(1, width)),
+                       unsigned(std::max(1, height)), 0, CopyFromParent, InputOutput, CopyFromParent,
+                       CWBackPixmap | CWEventMask, &a);
+    width_ = width;
+    height_ = height;
+    Atom protocols[] = {xatom("WM_DELETE_WINDOW")};
+    XSetWMProtocols(d_, w_, protocols, 1);
+    XClassHint ch{const_cast<char*>("quellix"), const_cast<char*>("Quellix")};
+    XSetClassHint(d_, w_, &ch);
+    long pid = long(getpid());
+    XChangeProperty(d_, w_, xatom("_NET_WM_PID"), XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&pid), 1);
+    gc_ = XCreateGC(d_, w_, 0, nullptr);
+    Visual* v = DefaultVisual(d_, screen);
+    depth_ = DefaultDepth(d_, screen);
+    // The back buffer is BGRX in memory: usable as is on little-endian 24/32-bit TrueColor.
+    direct_ = (depth_ == 24 || depth_ == 32) && v->red_mask == 0xFF0000 && v->green_mask == 0xFF00 &&
+              v->blue_mask == 0xFF && ImageByteOrder(d_) == LSBFirst;
+    visual_ = v;
+    sethints();
+    windows()[w_] = this;
+    installhandler();
+  }
+
+  ~txformwindow() override {
+    windows().erase(w_);
+    XFreeGC(d_, gc_);
+    XDestroyWindow(d_, w_);
+    XFlush(d_);
+  }
+
+  std::uint64_t handle() const override { return w_; }
+
+  void setbounds(int left, int top, int width, int height) override {
+    left_ = left;
+    top_ = top;
+    width_ = std::max(1, width);
+    height_ = std::max(1, height);
+    sethints();
+    XMoveResizeWindow(d_, w_, left_, top_, unsigned(width_), unsigned(height_));
+    XFlush(d_);
+  }
+
+  void setvisible(bool visible) override {
+    if (visible == mapped_) return;
+    mapped_ = visible;
+    if (visible) {
+      sethints();
+      setstateatoms();
+      XMapRaised(d_, w_);
+      XMoveWindow(d_, w_, left_, top_);
+    } else {
+      XWithdrawWindow(d_, w_, DefaultScreen(d_));
+    }
+    XFlush(d_);
+  }
+
+  void setcaption(const std::string& caption) override {
+    XChangeProperty(d_, w_, xatom("_NET_WM_NAME"), xatom("UTF8_STRING"), 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(caption.data()), int(caption.size()));
+    XChangeProperty(d_, w_, XA_WM_NAME, XA_STRING, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(caption.data()), int(caption.size()));
+    XFlush(d_);
+  }
+
+  void setdecorated(bool decorated) override {
+    struct {
+      unsigned long flags, functions, decorations;
+      long inputmode;
+      unsigned long status;
+    } hints{2, 0, decorated ? 1ul : 0ul, 0, 0};
+    Atom a = xatom("_MOTIF_WM_HINTS");
+    XChangeProperty(d_, w_, a, a, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&hints), 5);
+    XFlush(d_);
+  }
+
+  void setminsize(int width, int height) override {
+    minw_ = width;
+    minh_ = height;
+    sethints();
+  }
+
+  void setstayontop(bool ontop) override {
+    ontop_ = ontop;
+    changestate(xatom("_NET_WM_STATE_ABOVE"), ontop);
+  }
+
+  void setskiptaskbar(bool skip) override {
+    skiptaskbar_ = skip;
+    changestate(xatom("_NET_WM_STATE_SKIP_TASKBAR"), skip);
+  }
+
+  void present(const tpixelview& pic, const trect& r) override {
+    if (!mapped_ || r.empty()) return;
+    if (direct_) {
+      XImage* img = XCreateImage(d_, visual_, unsigned(depth_), ZPixmap, 0, reinterpret_cast<char*>(pic.bits),
+                                 unsigned(pic.width), unsigned(pic.height), 32, pic.stride);
+      if (!img) return;
+      XPutImage(d_, w_, gc_, img, r.left, r.top, r.left, r.top, unsigned(r.width()), unsigned(r.height()));
+      img->data = nullptr;
+      XDestroyImage(img);
+    } else {
+      presentconverted(pic, r);
+    }
+    XFlush(d_);
+  }
+
+  void beginmove() override { beginmoveresize(8); }
+
+  void beginresize(int edges) override {
+    static const int dir[16] = {-1, 7, 3, -1, 1, 0, 2, -1, 5, 6, 4, -1, -1, -1, -1, -1};
+    int d = dir[edges & 15];
+    if (d >= 0) beginmoveresize(d);
+  }
+
+  void activate() override {
+    if (!mapped_) return;
+    XRaiseWindow(d_, w_);
+    if (wmsupports(xatom("_NET_ACTIVE_WINDOW"))) {
+      sendtoroot(xatom("_NET_ACTIVE_WINDOW"), 1, CurrentTime, 0, 0, 0);
+    } else {
+      XSetInputFocus(d_, w_, RevertToParent, CurrentTime);
+    }
+    XFlush(d_);
+  }
+
+  bool handle(XEvent& e) {
+    switch (e.type) {
+      case Expose:
+        sink_->windowexposed({e.xexpose.x, e.xexpose.y, e.xexpose.x + e.xexpose.width,
+                              e.xexpose.y + e.xexpose.height});
+        return true;
+      case ConfigureNotify: {
+        int x = e.xconfigure.x, y = e.xconfigure.y;
+        if (!e.xconfigure.send_event) {
+          Window child;
+          XTranslateCoordinates(d_, w_, DefaultRootWindow(d_), 0, 0, &x, &y, &child);
+        }
+        left_ = x;
+        top_ = y;
+        width_ = e.xconfigure.width;
+        height_ = e.xconfigure.height;
+        sink_->windowconfigured(x, y, width_, height_);
+        return true;
+      }
+      case ButtonPress:
+      case ButtonRelease: {
+        unsigned b = e.xbutton.button;
+        if (b > 3) return true;  // wheel
+        tmousebutton mb = b == 1 ? mbLeft : b == 2 ? mbMiddle : mbRight;
+        tshiftstate s = shiftfromstate(e.xbutton.state);
+        if (e.type == ButtonRelease && manualdrag_ >= 0) {
+          manualdrag_ = -1;
+          XUngrabPointer(d_, CurrentTime);
+          return true;
+        }
+        int kind = tformwindowsink::mousedown;
+        if (e.type == ButtonRelease) {
+          kind = tformwindowsink::mouseup;
+        } else {
+          bool dbl = b == lastbutton_ && e.xbutton.time - lastpress_ < 400 &&
+                     std::abs(e.xbutton.x - lastx_) < 5 && std::abs(e.xbutton.y - lasty_) < 5;
+          kind = dbl ? tformwindowsink::mousedblclick : tformwindowsink::mousedown;
+          lastpress_ = dbl ? 0 : e.xbutton.time;
+          lastbutton_ = b;
+          lastx_ = e.xbutton.x;
+          lasty_ = e.xbutton.y;
+        }
+        sink_->windowmouse(kind, mb, s, e.xbutton.x, e.xbutton.y);
+        return true;
+      }
+      case MotionNotify:
+        if (manualdrag_ >= 0) {
+          dragto(e.xmotion.x_root, e.xmotion.y_root);
+          return true;
+        }
+        sink_->windowmouse(tformwindowsink::mousemove, mbLeft, shiftfromstate(e.xmotion.state), e.xmotion.x,
+                           e.xmotion.y);
+        return true;
+      case KeyPress:
+      case KeyRelease: {
+        KeySym ks = XLookupKeysym(&e.xkey, 0);
+        int key = vkfromkeysym(ks);
+        if (key) sink_->windowkey(e.type == KeyPress, key, shiftfromstate(e.xkey.state));
+        return true;
+      }
+      case FocusIn:
+      case FocusOut:
+        if (e.xfocus.detail == NotifyPointer || e.xfocus.detail == NotifyInferior) return true;
+        sink_->windowfocus(e.type == FocusIn);
+        return true;
+      case MapNotify:
+        sink_->windowmapped(true);
+        return true;
+      case UnmapNotify:
+        sink_->windowmapped(false);
+        return true;
+      case ClientMessage:
+        if (e.xclient.message_type == xatom("WM_PROTOCOLS") &&
+            Atom(e.xclient.data.l[0]) == xatom("WM_DELETE_WINDOW")) {
+          sink_->windowcloserequest();
+          return true;
+        }
+        return false;  // family messages are the window system's
+      default:
+        return e.type == ReparentNotify || e.type == GravityNotify || e.type == KeymapNotify;
+    }
+  }
+
+ private:
+  static int systemhandler(void* event, void*) {
+    XEvent& e = *static_cast<XEvent*>(event);
+    auto it = windows().find(e.xany.window);
+    if (it == windows().end()) return 0;
+    return it->second->handle(e) ? 1 : 0;
+  }
+
+  static void installhandler() {
+    static bool installed = false;
+    if (installed) return;
+    installed = true;
+    Fl::add_system_handler(systemhandler, nullptr);
+  }
+
+  void sethints() {
+    XSizeHints* h = XAllocSizeHints();
+    h->flags = PMinSize | PPosition | USPosition;
+    h->x = left_;
+    h->y = top_;
+    h->min_width = std::max(1, minw_);
+    h->min_height = std::max(1, minh_);
+    XSetWMNormalHints(d_, w_, h);
+    XFree(h);
+  }
+
+  // Before the first map the state is a property; afterwards the window manager is asked.
+  void setstateatoms() {
+    std::vector<Atom> atoms;
+    if (ontop_) atoms.push_back(xatom("_NET_WM_STATE_ABOVE"));
+    if (skiptaskbar_) atoms.push_back(xatom("_NET_WM_STATE_SKIP_TASKBAR"));
+    XChangeProperty(d_, w_, xatom("_NET_WM_STATE"), XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(atoms.data()), int(atoms.size()));
+  }
+
+  void changestate(Atom which, bool on) {
+    if (!mapped_) {
+      setstateatoms();
+    } else {
+      sendtoroot(xatom("_NET_WM_STATE"), on ? 1 : 0, long(which), 0, 1, 0, w_);
+    }
+    XFlush(d_);
+  }
+
+  void sendtoroot(Atom type, long l0, long l1, long l2, long l3, long l4, Window about = 0) {
+    XEvent ev{};
+    ev.xclient.type = ClientMessage;
+    ev.xclient.window = about ? about : w_;
+    ev.xclient.message_type = type;
+    ev.xclient.format = 32;
+    ev.xclient.data.l[0] = l0;
+    ev.xclient.data.l[1] = l1;
+    ev.xclient.data.l[2] = l2;
+    ev.xclient.data.l[3] = l3;
+    ev.xclient.data.l[4] = l4;
+    XSendEvent(d_, DefaultRootWindow(d_), False, SubstructureRedirectMask | SubstructureNotifyMask, &ev);
+  }
+
+  void beginmoveresize(int direction) {
+    Window root, child;
+    int rx, ry, wx, wy;
+    unsigned mask;
+    XQueryPointer(d_, w_, &root, &child, &rx, &ry, &wx, &wy, &mask);
+    if (wmsupports(xatom("_NET_WM_MOVERESIZE"))) {
+      XUngrabPointer(d_, CurrentTime);
+      sendtoroot(xatom("_NET_WM_MOVERESIZE"), rx, ry, direction, Button1, 1);
+      XFlush(d_);
+      return;
+    }
+    // No window manager: follow the pointer ourselves until the button is released.
+    manualdrag_ = direction;
+    dragx_ = rx;
+    dragy_ = ry;
+    dragstart_ = {left_, top_, left_ + width_, top_ + height_};
+    XGrabPointer(d_, w_, False, ButtonReleaseMask | PointerMotionMask, GrabModeAsync, GrabModeAsync, None, None,
+                 CurrentTime);
+  }
+
+  void dragto(int rx, int ry) {
+    int dx = rx - dragx_, dy = ry - dragy_;
+    trect r = dragstart_;
+    int d = manualdrag_;
+    if (d == 8) {
+      r = {r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
+    } else {
+      bool left = d == 0 || d == 6 || d == 7, right = d == 2 || d == 3 || d == 4;
+      bool top = d == 0 || d == 1 || d == 2, bottom = d == 4 || d == 5 || d == 6;
+      int mw = std::max(1, minw_), mh = std::max(1, minh_);
+      if (left) r.left = std::min(r.left + dx, r.right - mw);
+      if (right) r.right = std::max(r.right + dx, r.left + mw);
+      if (top) r.top = std::min(r.top + dy, r.bottom - mh);
+      if (bottom) r.bottom = std::max(r.bottom + dy, r.top + mh);
+    }
+    setbounds(r.left, r.top, r.width(), r.height());
+  }
+
+  void presentconverted(const tpixelview& pic, const trect& r) {
+    XImage* img = XCreateImage(d_, visual_, unsigned(depth_), ZPixmap, 0, nullptr, unsigned(r.width()),
+                               unsigned(r.height()), 32, 0);
+    if (!img) return;
+    std::vector<char> data(std::size_t(img->bytes_per_line) * std::size_t(r.height()));
+    img->data = data.data();
+    auto shiftof = [](unsigned long mask) {
+      int s = 0;
+      while (mask && !(mask & 1)) {
+        mask >>= 1;
+        ++s;
+      }
+      return s;
+    };
+    auto bitsof = [](unsigned long mask) {
+      int b = 0;
+      for (; mask; mask >>= 1) b += int(mask & 1);
+      return b;
+    };
+    unsigned long rm = visual_->red_mask, gm = visual_->green_mask, bm = visual_->blue_mask;
+    for (int y = 0; y < r.height(); ++y) {
+      const std::uint8_t* p = pic.row(r.top + y) + r.left * 4;
+      for (int x = 0; x < r.width(); ++x, p += 4) {
+        auto scale = [&](unsigned v, unsigned long mask) {
+          return ((v >> (8 - bitsof(mask))) << shiftof(mask)) & mask;
+        };
+        XPutPixel(img, x, y, scale(p[2], rm) | scale(p[1], gm) | scale(p[0], bm));
+      }
+    }
+    XPutImage(d_, w_, gc_, img, 0, 0, r.left, r.top, unsigned(r.width()), unsigned(r.height()));
+    img->data = nullptr;
+    XDestroyImage(img);
+  }
+
+  tformwindowsink* sink_;
+  Display* d_;
+  Window w_;
+  GC gc_;
+  Visual* visual_;
+  int depth_;
+  bool direct_;
+  bool mapped_ = false;
+  bool ontop_ = false, skiptaskbar_ = false;
+  int left_ = 0, top_ = 0, width_ = 1, height_ = 1, minw_ = 1, minh_ = 1;
+  Time lastpress_ = 0;
+  unsigned lastbutton_ = 0;
+  int lastx_ = 0, lasty_ = 0;
+  int manualdrag_ = -1, dragx_ = 0, dragy_ = 0;
+  trect dragstart_;
+};
+
+std::unique_ptr<tformwindow> makexformwindow(tformwindowsink* sink, int width, int height) {
+  return std::make_unique<txformwindow>(sink, width, height);
+}
+
+tformwindowfactory factory = nullptr;
+}  // namespace
+
+tformwindowfactory formwindowfactory() { return factory ? factory : makexformwindow; }
+void setformwindowfactory(tformwindowfactory f) { factory = f; }
