@@ -1,0 +1,18 @@
+#include "platform/x11/fltkdisplay.h"
+
+#include <FL/Fl.H>
+#include <FL/x.H>
+
+Display* fltkdisplay() {
+  if (fl_display) return fl_display;
+  static bool failed = false;
+  if (failed) return nullptr;
+  // Try the server ourselves first: fl_open_display() exits without one.
+  Display* d = XOpenDisplay(nullptr);
+  if (!d) {
+    failed = true;
+    return nullptr;
+  }
+  fl_open_display(d);
+  return fl_display;
+}

@@ -1,0 +1,255 @@
+// The window system over Xlib, on FLTK's connection so that family messages
+// to our windows arrive through FLTK's event loop.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <FL/Fl.H>
+
+#include <algorithm>
+#include <cstring>
+#include <deque>
+#include <map>
+
+#include "platform/windowsystem.h"
+#include "platform/x11/errortrap.h"
+#include "platform/x11/x11windows.h"
+#include "platform/x11/xatoms.h"
+#include "platform/x11/xdisplay.h"
+
+namespace {
+
+// Cuts UTF-8 text to at most maxbytes without splitting a character.
+std::string cututf8(std::string s, std::size_t maxbytes) {
+  if (s.size() <= maxbytes) return s;
+  std::size_t n = maxbytes;
+  while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) --n;
+  s.resize(n);
+  return s;
+}
+
+class tx11windowsystem : public twindowsystem {
+ public:
+  std::vector<hwnd> enumwindows() override {
+    Display* d = display();
+    if (!d) return {};
+    return x11toplevelwindows(d);
+  }
+
+  bool iswindow(hwnd w) override {
+    Display* d = display();
+    if (!d || w == 0 || w > 0xFFFFFFFFull) return false;
+    txerrortrap trap(d);
+    XWindowAttributes a;
+    Status ok = XGetWindowAttributes(d, Window(w), &a);
+    return !trap.failed() && ok;
+  }
+
+  bool isvisible(hwnd w) override {
+    Display* d = display();
+    if (!d || w == 0) return false;
+    txerrortrap trap(d);
+    XWindowAttributes a;
+    Status ok = XGetWindowAttributes(d, Window(w), &a);
+    return !trap.failed() && ok && a.map_state != IsUnmapped;
+  }
+
+  hwnd getowner(hwnd w) override {
+    Display* d = display();
+    if (!d || w == 0) return 0;
+    txerrortrap trap(d);
+    Window owner = None;
+    Status ok = XGetTransientForHint(d, Window(w), &owner);
+    if (trap.failed() || !ok) return 0;
+    return owner;
+  }
+
+  std::string getwindowtext(hwnd w, std::size_t maxbytes) override {
+    Display* d = display();
+    if (!d || w == 0) return {};
+    txerrortrap trap(d);
+    std::string text;
+    if (!x11readutf8property(d, Window(w), atom(d, "_NET_WM_NAME"), text)) {
+      XTextProperty prop{};
+      if (XGetWMName(d, Window(w), &prop) && prop.value) {
+        char** list = nullptr;
+        int count = 0;
+        if (Xutf8TextPropertyToTextList(d, &prop, &list, &count) >= Success && list) {
+          if (count > 0 && list[0]) text = list[0];
+          XFreeStringList(list);
+        } else {
+          text.assign(reinterpret_cast<char*>(prop.value), prop.nitems);
+        }
+        XFree(prop.value);
+      }
+    }
+    if (trap.failed()) return {};
+    // A caption ends at its first NUL, as a C string would.
+    if (auto nul = text.find('\0'); nul != std::string::npos) text.resize(nul);
+    return cututf8(std::move(text), maxbytes);
+  }
+
+  bool setwindowtext(hwnd w, const std::string& text) override {
+    Display* d = display();
+    if (!d || w == 0) return false;
+    txerrortrap trap(d);
+    XChangeProperty(d, Window(w), atom(d, "_NET_WM_NAME"), atom(d, "UTF8_STRING"), 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(text.data()), int(text.size()));
+    // WM_NAME for clients that read only the old property: Latin-1 where it
+    // can be, compound text otherwise.
+    XTextProperty prop{};
+    char* list[1] = {const_cast<char*>(text.c_str())};
+    if (Xutf8TextListToTextProperty(d, list, 1, XStdICCTextStyle, &prop) >= Success) {
+      XSetWMName(d, Window(w), &prop);
+      if (prop.value) XFree(prop.value);
+    }
+    return !trap.failed();
+  }
+
+  std::intptr_t sendmessage(hwnd w, unsigned msg, std::uintptr_t wparam, std::intptr_t lparam) override {
+    if (auto it = receivers_.find(w); it != receivers_.end())
+      return it->second->receivemessage(msg, wparam, lparam);
+    Display* d = display();
+    if (d && w != 0) deliver(d, w, msg, wparam, lparam);
+    return 0;
+  }
+
+  bool postmessage(hwnd w, unsigned msg, std::uintptr_t wparam, std::intptr_t lparam) override {
+    Display* d = display();
+    if (!d || w == 0) return false;
+    return deliver(d, w, msg, wparam, lparam);
+  }
+
+  bool showwindow(hwnd w, bool show) override {
+    Display* d = display();
+    if (!d || w == 0) return false;
+    txerrortrap trap(d);
+    if (show)
+      XMapWindow(d, Window(w));
+    else
+      XWithdrawWindow(d, Window(w), DefaultScreen(d));
+    return !trap.failed();
+  }
+
+  hwnd getforegroundwindow() override {
+    Display* d = display();
+    if (!d) return 0;
+    txerrortrap trap(d);
+    Window root = DefaultRootWindow(d);
+    unsigned long active = 0;
+    if (x11readwindowproperty(d, root, atom(d, "_NET_ACTIVE_WINDOW"), active) && active != 0)
+      return active;
+    Window focus = None;
+    int revert = 0;
+    XGetInputFocus(d, &focus, &revert);
+    if (trap.failed() || focus == None || focus == PointerRoot) return 0;
+    return focus;
+  }
+
+  bool setforegroundwindow(hwnd w) override {
+    Display* d = display();
+    if (!d || w == 0) return false;
+    txerrortrap trap(d);
+    Window root = DefaultRootWindow(d);
+    if (x11haswindowmanager(d)) {
+      XEvent e{};
+      e.xclient.type = ClientMessage;
+      e.xclient.window = Window(w);
+      e.xclient.message_type = atom(d, "_NET_ACTIVE_WINDOW");
+      e.xclient.format = 32;
+      e.xclient.data.l[0] = 2;  // from a pager: window managers obey it without focus-stealing rules
+      e.xclient.data.l[1] = CurrentTime;
+      XSendEvent(d, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+    } else {
+      XRaiseWindow(d, Window(w));
+      XSetInputFocus(d, Window(w), RevertToParent, CurrentTime);
+    }
+    return !trap.failed();
+  }
+
+  int getwindowprocessid(hwnd w) override {
+    Display* d = display();
+    if (!d || w == 0) return 0;
+    txerrortrap trap(d);
+    unsigned long pid = 0;
+    bool ok = x11readcardinalproperty(d, Window(w), atom(d, "_NET_WM_PID"), pid);
+    if (trap.failed() || !ok) return 0;
+    return int(pid);
+  }
+
+  tpoint getcursorpos() override {
+    Display* d = display();
+    if (!d) return {};
+    Window rootret, child;
+    int rx = 0, ry = 0, wx = 0, wy = 0;
+    unsigned mask = 0;
+    XQueryPointer(d, DefaultRootWindow(d), &rootret, &child, &rx, &ry, &wx, &wy, &mask);
+    return {rx, ry};
+  }
+
+  void registerreceiver(hwnd w, tmessagereceiver* r) override {
+    if (w == 0 || !r) return;
+    display();  // installs the handler that receives our messages
+    receivers_[w] = r;
+  }
+
+  void unregisterreceiver(hwnd w) override { receivers_.erase(w); }
+
+ private:
+  Display* display() {
+    Display* d = xdisplay();
+    if (d && !handlerinstalled_) {
+      handlerinstalled_ = true;
+      messageatom_ = xatom("_VANTOR_MESSAGE");
+      Fl::add_system_handler(&tx11windowsystem::systemhandler, this);
+    }
+    return d;
+  }
+
+  static Atom atom(Display*, const char* name) { return xatom(name); }
+
+  bool deliver(Display* d, hwnd w, unsigned msg, std::uintptr_t wparam, std::intptr_t lparam) {
+    txerrortrap trap(d);
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = Window(w);
+    e.xclient.message_type = messageatom_;
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = long(msg);
+    e.xclient.data.l[1] = long(std::uint32_t(wparam));
+    e.xclient.data.l[2] = long(std::int32_t(lparam));
+    // An empty event mask delivers to the client that created the window.
+    Status ok = XSendEvent(d, Window(w), False, NoEventMask, &e);
+    return !trap.failed() && ok;
+  }
+
+  // Runs for every X event FLTK reads; 1 keeps ours from FLTK, which would
+  // take a message whose first long equals WM_DELETE_WINDOW for a close.
+  static int systemhandler(void* event, void* data) {
+    auto* self = static_cast<tx11windowsystem*>(data);
+    auto* e = static_cast<XEvent*>(event);
+    if (e->type != ClientMessage || e->xclient.message_type != self->messageatom_) return 0;
+    auto it = self->receivers_.find(e->xclient.window);
+    if (it != self->receivers_.end())
+      it->second->receivemessage(unsigned(std::uint32_t(e->xclient.data.l[0])),
+                                 std::uint32_t(e->xclient.data.l[1]), std::int32_t(e->xclient.data.l[2]));
+    return 1;
+  }
+
+  std::map<hwnd, tmessagereceiver*> receivers_;
+  bool handlerinstalled_ = false;
+  Atom messageatom_ = None;
+};
+
+tx11windowsystem& x11windowsystem() {
+  static tx11windowsystem* ws = new tx11windowsystem;  // lives to the end: FLTK keeps its handler
+  return *ws;
+}
+
+twindowsystem* installed = nullptr;
+
+}  // namespace
+
+twindowsystem& windowsystem() { return installed ? *installed : x11windowsystem(); }
+
+void setwindowsystem(twindowsystem* ws) { installed = ws; }
