@@ -1,0 +1,48 @@
+#include "gauge/displayhelpers.h"
+
+#include "platform/application.h"
+#include "platform/canvas.h"
+#include "platform/screen.h"
+
+int getscreenbitsperpixel() { return screeninfo().bitsperpixel(); }
+
+std::int32_t styletointeger(tfontstyles style) {
+  std::int32_t v = 0;
+  if (style & fsBold) v |= stylebitbold;
+  if (style & fsItalic) v |= stylebititalic;
+  if (style & fsUnderline) v |= stylebitunderline;
+  if (style & fsStrikeOut) v |= stylebitstrikeout;
+  return v;
+}
+
+tfontstyles integertostyle(std::int32_t value) {
+  tfontstyles s = 0;
+  if (value & stylebitbold) s |= fsBold;
+  if (value & stylebititalic) s |= fsItalic;
+  if (value & stylebitunderline) s |= fsUnderline;
+  if (value & stylebitstrikeout) s |= fsStrikeOut;
+  return s;
+}
+
+int getworkarearight() { return screeninfo().workarea().right; }
+
+int getworkareabottom() { return screeninfo().workarea().bottom; }
+
+namespace {
+
+// Measured like the original helpers: a scratch canvas whose font takes only
+// the name and size of the given font.
+tsize measure(const std::string& text, const tfont& font) {
+  tcanvas scratch;
+  scratch.Font().setName(font.Name());
+  scratch.Font().setSize(font.Size());
+  return scratch.TextExtent(text);
+}
+
+}  // namespace
+
+int gettextwidth(const std::string& text, const tfont& font) { return measure(text, font).cx; }
+
+int gettextheight(const std::string& text, const tfont& font) { return measure(text, font).cy; }
+
+void processmessages() { application()->ProcessMessages(); }

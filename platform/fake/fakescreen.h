@@ -1,0 +1,17 @@
+// A screen whose depth and work area a test sets; installed while it lives.
+#pragma once
+#include "platform/screen.h"
+
+class tfakescreen : public tscreeninfo {
+ public:
+  tfakescreen() { setscreeninfo(this); }
+  ~tfakescreen() override { setscreeninfo(nullptr); }
+  tfakescreen(const tfakescreen&) = delete;
+  tfakescreen& operator=(const tfakescreen&) = delete;
+
+  int bitsperpixel() override { return depth; }
+  trect workarea() override { return area; }
+
+  int depth = 32;
+  trect area{0, 0, 1280, 770};
+};

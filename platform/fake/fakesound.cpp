@@ -1,0 +1,17 @@
+#include "platform/fake/fakesound.h"
+
+#include <algorithm>
+
+tfakesounddevice::tfakesounddevice() { setsounddevice(this); }
+
+tfakesounddevice::~tfakesounddevice() { setsounddevice(nullptr); }
+
+bool tfakesounddevice::beep() {
+  log.push_back("beep");
+  return hasoutput;
+}
+
+bool tfakesounddevice::playwave(const std::string& filename) {
+  log.push_back("play " + filename);
+  return hasoutput && std::find(failing.begin(), failing.end(), filename) == failing.end();
+}
