@@ -1,0 +1,5 @@
+#include "platform/display.h"
+
+#include "platform/x11/xdisplay.h"
+
+bool opendisplay() { return xdisplayopen(); }

@@ -1,0 +1,12 @@
+// The program entry: one copy per executable name, the main window, the loop.
+#pragma once
+#include "platform/instancelock.h"
+
+bool isanotherinstancerunning();
+tlockhandle createinstancemutex();
+void releaseinstancemutex(tlockhandle h);
+
+// Runs Quellix from start to end and returns the exit code.
+int quellixmain(int argc, char** argv);
+// The same once the display is known to be there (tests run it headless).
+int runquellix();

@@ -1,0 +1,118 @@
+#include "shell/startup.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/application.h"
+#include "platform/fake/headlesswindow.h"
+#include "platform/fake/manualloop.h"
+#include "platform/programpath.h"
+#include "shell/_mainform.h"
+#include "util/texthelpers.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+class Startup : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    useheadlessforms();
+    dir = fs::temp_directory_path() / ("quellix-start-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    // A name of our own, so no other run of these tests holds its lock.
+    setprogrampath((dir / ("Quellix.Test" + std::to_string(getpid()) + ".EXE")).string());
+  }
+  void TearDown() override {
+    setprogrampath("");
+    setcommandline(0, nullptr);
+    fs::remove_all(dir);
+  }
+  std::string profiletext() {
+    std::ifstream in(dir / "profile" / "profile_mainform", std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  fs::path dir;
+  tmanualloop loop;
+};
+}  // namespace
+
+TEST_F(Startup, MutexNameIsTheLowerCasedBaseName) {
+  EXPECT_EQ(getprogramname(), "quellix.test" + std::to_string(getpid()));
+  EXPECT_FALSE(isanotherinstancerunning());
+  tlockhandle h = createinstancemutex();
+  ASSERT_NE(h, nolock);
+  EXPECT_TRUE(isanotherinstancerunning());
+  EXPECT_EQ(createinstancemutex(), nolock);
+  // Another executable name is another mutex.
+  std::string other = (dir / "Other.exe").string();
+  setprogrampath(other);
+  EXPECT_FALSE(isanotherinstancerunning());
+  setprogrampath((dir / ("quellix.test" + std::to_string(getpid()))).string());
+  EXPECT_TRUE(isanotherinstancerunning());
+  releaseinstancemutex(h);
+  EXPECT_FALSE(isanotherinstancerunning());
+}
+
+TEST_F(Startup, RunsUntilTheMainWindowClosesAndSavesItsPlacement) {
+  hwnd shown = 0;
+  bool visible = false;
+  loop.post([&] {
+    auto* f = application()->MainForm();
+    ASSERT_NE(f, nullptr);
+    shown = f->Handle();
+    visible = f->Visible();
+    EXPECT_EQ(f->name(), "mainform");
+    EXPECT_EQ(f->Caption(), "Quellix");
+    f->SetBounds(40, 50, 300 + 8, 30 + 8);
+    f->injectclose();
+  });
+  EXPECT_EQ(runquellix(), 0);
+  EXPECT_NE(shown, 0u);
+  EXPECT_TRUE(visible);
+  EXPECT_FALSE(application()->ShowMainForm);
+  EXPECT_EQ(application()->Title(), "Quellix");
+  EXPECT_EQ(application()->MainForm(), nullptr);
+  EXPECT_EQ(profiletext(), "clientheight,30\r\nclientwidth,300\r\ntop,50\r\nleft,40\r\n");
+  EXPECT_FALSE(isanotherinstancerunning());
+  loop.reset();
+  // The placement comes back at the next start.
+  loop.post([&] {
+    auto* f = application()->MainForm();
+    EXPECT_EQ(f->Left(), 40);
+    EXPECT_EQ(f->ClientWidth(), 300);
+    application()->Terminate();
+  });
+  EXPECT_EQ(runquellix(), 0);
+}
+
+TEST_F(Startup, ASecondCopyEndsAtOnceWithoutAWindow) {
+  tlockhandle first = createinstancemutex();
+  ASSERT_NE(first, nolock);
+  bool ran = false;
+  loop.post([&] { ran = true; });
+  EXPECT_EQ(runquellix(), 0);
+  EXPECT_FALSE(ran);  // no loop ran
+  EXPECT_FALSE(fs::exists(dir / "profile" / "profile_mainform"));
+  releaseinstancemutex(first);
+}
+
+TEST_F(Startup, OnlyAnExactFirstArgumentSelectsTervoMode) {
+  struct {
+    std::vector<const char*> args;
+    bool tervo;
+  } cases[] = {{{"q", "/tervo"}, true},       {{"q", "/tervo", "x"}, true}, {{"q"}, false},
+               {{"q", "/Tervo"}, false},      {{"q", "-tervo"}, false},     {{"q", "x", "/tervo"}, false},
+               {{"q", " /tervo"}, false},     {{"q", "/tervo "}, false}};
+  for (auto& c : cases) {
+    setcommandline(int(c.args.size()), const_cast<char**>(c.args.data()));
+    Tmainform f(nullptr);
+    EXPECT_EQ(f.tervomode, c.tervo) << (c.args.size() > 1 ? c.args[1] : "(none)");
+  }
+}
