@@ -1,0 +1,232 @@
+// How a gauge panel turns its properties into pixels. The expensive images
+// (background and gauge colouring) are built by RebuildImages; every Paint
+// only composes background, fill, texts and frame and copies the result out.
+#include <algorithm>
+#include <cstdio>
+#include <exception>
+
+#include "gauge/displayhelpers.h"
+#include "gauge/gaugepanel.h"
+#include "gauge/halftone.h"
+#include "gauge/panelhost.h"
+#include "platform/bitmap.h"
+#include "platform/canvas.h"
+#include "surface/bitmapex.h"
+
+namespace {
+
+constexpr tcolor whitecolor = 0xFFFFFF;
+constexpr tcolor interlacecolor = 0xCCCCCC;
+constexpr tcolor silvercolor = 0xC0C0C0;
+constexpr tcolor darkedgecolor = 0x808080;
+constexpr tcolor lightedgecolor = 0xEFEFEF;
+constexpr tcolor blinkcolor = 0x0000FF;
+constexpr tcolor flatgaugecolor = 0xF0CAA6;
+// The fill's border and the shading stripes lean right by this much from top to bottom.
+constexpr int slant = 20;
+
+bool deepcolor() { return getscreenbitsperpixel() > 8; }
+
+void setdrawcolor(tcanvas& c, tcolor color) {
+  c.Pen().setStyle(psSolid);
+  c.Pen().setColor(color);
+  c.Brush().setStyle(bsSolid);
+  c.Brush().setColor(color);
+}
+
+void fillflat(tbitmap& image, tcolor color) {
+  tcanvas& c = image.Canvas();
+  setdrawcolor(c, color);
+  c.Rectangle(0, 0, image.Width(), image.Height());
+}
+
+int capchannel(double v) {
+  int i = int(v);  // toward zero
+  return i > 255 ? 255 : i;
+}
+
+// Diagonal stripes from 0.7 times the base colour at the left to 1.3 times at the right.
+void shade(tbitmap& image, tcolor base) {
+  tcanvas& c = image.Canvas();
+  int w = image.Width(), h = image.Height();
+  for (int x = -slant; x <= w; ++x) {
+    float f = float(x + slant) / float(w + slant) * 0.6f + 0.7f;
+    tcolor color = rgb(capchannel(getrvalue(base) * f), capchannel(getgvalue(base) * f),
+                       capchannel(getbvalue(base) * f));
+    setdrawcolor(c, color);
+    c.MoveTo(x, 0);
+    c.LineTo(x + slant, h);
+  }
+}
+
+// Stripes blending from left to right; a 0 at one end blends toward black.
+void blend(tbitmap& image, tcolor left, tcolor right) {
+  tcanvas& c = image.Canvas();
+  int w = image.Width(), h = image.Height();
+  for (int x = -slant; x <= w; ++x) {
+    float t = float(x + slant) / float(w + slant);
+    double tt = t, lt = 1.0 - double(t);
+    tcolor color = rgb(capchannel(getrvalue(right) * tt + getrvalue(left) * lt),
+                       capchannel(getgvalue(right) * tt + getgvalue(left) * lt),
+                       capchannel(getbvalue(right) * tt + getbvalue(left) * lt));
+    setdrawcolor(c, color);
+    c.MoveTo(x, 0);
+    c.LineTo(x + slant, h);
+  }
+}
+
+void line(tcanvas& c, int x0, int y0, int x1, int y1) {
+  c.MoveTo(x0, y0);
+  c.LineTo(x1, y1);
+}
+
+}  // namespace
+
+void tgaugepanel::DrawBackground() {
+  int w = Width(), h = Height();
+  if (w < 3 || h < 3) return;
+  FBackgroundImage->setSize(w, h);
+  FCompositionImage->setSize(w, h);
+  if (SurfaceMode) {
+    fillflat(*FBackgroundImage, whitecolor);
+    return;
+  }
+  tbitmap layer;
+  layer.setSize(w, h);
+  fillflat(layer, whitecolor);
+  if (FInterlace) {
+    tcanvas& c = layer.Canvas();
+    setdrawcolor(c, interlacecolor);
+    for (int y = 1; y <= h; y += 2) line(c, 0, y, w, y);
+  }
+  tpanelhost* host = FTransparentBackground ? Host() : nullptr;
+  if (host) {
+    tbitmap* background = destroying_ ? nullptr : host->panelbackground();
+    if (background)
+      FBackgroundImage->Canvas().BitBlt(0, 0, w, h, background->Canvas(), Left(), Top(), SRCCOPY);
+    if ((FTransparentBackgroundHalftone || FInterlace) && deepcolor())
+      mixhalftone(*FBackgroundImage, layer, 0.5);
+  } else if (deepcolor()) {
+    shade(*FBackgroundImage, silvercolor);
+  } else {
+    fillflat(*FBackgroundImage, silvercolor);
+  }
+}
+
+void tgaugepanel::BuildGaugeImage() {
+  int w = Width(), h = Height();
+  if (w < 3 || h < 3) return;
+  FGaugeColorImage->setSize(w, h);
+  FGaugeWorkImage->setSize(w, h);
+  FGaugeMaskImage->setSize(w, h);
+  FCompositionImage->setSize(w, h);
+  if (deepcolor()) {
+    if (FGaugeLeftColor == 0 && FGaugeRightColor == 0)
+      shade(*FGaugeColorImage, FGaugeColor);
+    else
+      blend(*FGaugeColorImage, FGaugeLeftColor, FGaugeRightColor);
+    if (!SurfaceMode && FTransparentForeground)
+      mixhalftone(*FGaugeColorImage, *FBackgroundImage, 0.5);
+  } else {
+    bool keep = FGaugeColor == flatgaugecolor || FGaugeColor == 0x0000FF;
+    fillflat(*FGaugeColorImage, keep ? FGaugeColor : flatgaugecolor);
+  }
+}
+
+void tgaugepanel::DrawGauge() {
+  if (MaxAutoAdjust && FPosition > FMax) FMax = FPosition;
+  if (MaxAutoFix && double(FMax) * 0.1 > double(FPosition)) FMax = FPosition;
+  if (!FGaugeVisible || FMax == 0 || FPosition < 1) return;
+
+  int w = Width(), h = Height();
+  // Any ratio beyond the ends draws the same picture; the clamp keeps e in range.
+  double ratio = double(FPosition) / double(FMax) * double(w + slant);
+  int e = int(std::clamp(ratio, double(-slant), double(w + slant)));
+  const tpoint unfilled[4] = {{e - (slant - 1), 0}, {e + 1, h}, {w, h}, {w, 0}};
+
+  tcanvas& work = FGaugeWorkImage->Canvas();
+  work.BitBlt(0, 0, w, h, FGaugeColorImage->Canvas(), 0, 0, SRCCOPY);
+  setdrawcolor(work, clBlack);
+  work.Polygon(unfilled, 4);
+
+  tcanvas& mask = FGaugeMaskImage->Canvas();
+  setdrawcolor(mask, clBlack);
+  mask.Rectangle(0, 0, w, h);
+  setdrawcolor(mask, whitecolor);
+  mask.Polygon(unfilled, 4);
+
+  tcanvas& comp = FCompositionImage->Canvas();
+  comp.BitBlt(0, 0, w, h, mask, 0, 0, SRCAND);
+  comp.BitBlt(0, 0, w, h, work, 0, 0, SRCPAINT);
+}
+
+void tgaugepanel::Paint() {
+  if (FUpdateLock || !Visible() || loading()) return;
+  int w = Width(), h = Height();
+  if (w <= 2 || h <= 2) return;
+  try {
+    tpoint origin = ClientOrigin();
+    if (!(origin == CachedOrigin) || CachedSize.x != w || CachedSize.y != h) {
+      CachedOrigin = origin;
+      CachedSize = {w, h};
+      RebuildImages();
+    }
+
+    tcanvas& comp = FCompositionImage->Canvas();
+    comp.BitBlt(0, 0, w, h, FBackgroundImage->Canvas(), 0, 0, SRCCOPY);
+    DrawGauge();
+
+    comp.Brush().setStyle(bsClear);
+    if (!FCenter.empty() && FCenterVisible) {
+      comp.Font().Assign(*FCenterFont);
+      comp.Font().setColor(FCenterColor);
+      int tw = gettextwidth(FCenter, *FCenterFont), th = gettextheight(FCenter, *FCenterFont);
+      comp.TextOut((w - tw) / 2, (h - th) / 2, FCenter);
+    }
+    if (!FTitle.empty() && FTitleVisible) {
+      comp.Font().Assign(*FTitleFont);
+      comp.Font().setColor(FBlinkSignal ? blinkcolor : FTitleColor);
+      comp.TextOut(3, FBeveling == bldouble ? 1 : 0, FTitle);
+    }
+    if (!FValue.empty() && FValueVisible) {
+      comp.Font().Assign(*FValueFont);
+      comp.Font().setColor(FBlinkSignal ? blinkcolor : FValueColor);
+      comp.TextOut(w - gettextwidth(FValue, *FValueFont) - 3,
+                   h - gettextheight(FValue, *FValueFont) + 1, FValue);
+    }
+
+    comp.Pen().setStyle(psSolid);
+    if (FBeveling == blsingle) {
+      comp.Pen().setColor(darkedgecolor);
+      line(comp, 0, 0, w, 0);
+      line(comp, 0, 0, 0, h);
+      comp.Pen().setColor(lightedgecolor);
+      line(comp, w - 1, 0, w - 1, h);
+      line(comp, 1, h - 1, w - 1, h - 1);
+    } else if (FBeveling == bldouble) {
+      comp.Pen().setColor(darkedgecolor);
+      line(comp, 0, 0, w, 0);
+      line(comp, 0, 1, w, 1);
+      line(comp, 0, 1, 0, h);
+      comp.Pen().setColor(lightedgecolor);
+      line(comp, w - 1, 1, w - 1, h);
+      line(comp, 1, h - 1, w - 1, h - 1);
+    }
+
+    if (SurfaceMode) {
+      tpanelhost* host = Host();
+      if (tbitmapex* surface = host ? host->panelsurface() : nullptr) {
+        tcanvasex target(*surface);
+        target.BitBlt(Left(), Top(), w, h, comp, 0, 0, SRCCOPY);
+      }
+    } else if (tcanvas* target = Canvas()) {
+      target->BitBlt(0, 0, w, h, comp, 0, 0, SRCCOPY);
+      ShowPainted();
+    }
+  } catch (const std::exception& e) {
+    // A frame that cannot be drawn is skipped; the next one tries again.
+    static bool reported = false;
+    if (!reported) std::fprintf(stderr, "quellix: a gauge panel could not be drawn: %s\n", e.what());
+    reported = true;
+  }
+}
