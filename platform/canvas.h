@@ -24,6 +24,7 @@
 #include "platform/types.h"
 
 class tgraphic;
+namespace draw { struct tblitsource; }
 struct tbitmapinfoheader;  // platform/bitmap.h
 struct trgbquad;           // platform/bitmap.h
 
@@ -133,8 +134,8 @@ class tcanvas : public tobject {
   // parent's buffer).
   tpoint Origin() const { return origin_; }
   void setOrigin(tpoint p);
-  // In logical coordinates; drawing outside it is left out. An empty
-  // rectangle (the default) means no clip beyond the target.
+  // In logical coordinates; drawing outside it is left out. Without one
+  // (at first, and after ResetClipRect) ClipRect is the whole target.
   trect ClipRect() const;
   void setClipRect(const trect& r);
   void ResetClipRect();
@@ -201,10 +202,13 @@ class tcanvas : public tobject {
   void StretchDraw(const trect& r, tgraphic& graphic);
 
  private:
-  trect deviceclip() const;
   void updateclip();
+  void plot(int x, int y, const std::uint8_t* px);
+  void fillrectdevice(trect r, tcolor c);
   void drawline(int x0, int y0, int x1, int y1);
-  void drawtext(int x, int y, std::string_view text, const trect* cliprect, bool opaque);
+  void drawtext(int x, int y, std::string_view text, bool opaque);
+  bool blit(int x, int y, int width, int height, const draw::tblitsource& src, int sx, int sy, int swidth,
+            int sheight, std::uint32_t rop);
 
   tpixelview view_{};
   tpen pen_;
@@ -214,6 +218,7 @@ class tcanvas : public tobject {
   tpoint origin_{};
   std::uint32_t copymode_ = SRCCOPY;
   int stretchmode_ = BLACKONWHITE;
-  trect clip_{};        // logical, empty = none
+  trect clip_{};        // logical
+  bool hasclip_ = false;
   trect deviceclip_{};  // target bounds cut by clip_, device coordinates
 };

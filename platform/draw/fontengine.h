@@ -1,0 +1,70 @@
+// Faces and rendered glyphs behind tfont: fontconfig finds the face after the
+// substitution table, FreeType renders anti-aliased glyphs, and each strike
+// (face, pixel size, bold/italic) keeps the glyphs it rendered, so that the
+// same text drawn every frame is only blended, never rendered again.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/types.h"
+
+namespace draw {
+
+struct tglyph {
+  int advance = 0;            // pixels to the next pen position
+  int left = 0, top = 0;      // bitmap offset from the pen position on the baseline (top: up)
+  int width = 0, height = 0;  // coverage bitmap, one byte per pixel
+  std::vector<std::uint8_t> coverage;
+};
+
+struct tfaceref;  // an open FreeType face (fontengine.cpp)
+
+// The name of the face that serves name after substitution ("Arial" ->
+// "Liberation Sans"); name itself when the table has no entry.
+std::string substitutefontname(const std::string& name);
+
+}  // namespace draw
+
+struct tfontstrike {
+  int ascent = 0, descent = 0;  // cell above and below the baseline
+  int height = 0;               // ascent + descent
+  int emsize = 0;               // pixels per em
+  int avecharwidth = 0, maxcharwidth = 0;
+  int underlinepos = 0;         // below the baseline, top row of the line
+  int underlinethickness = 1;
+  int strikeoutpos = 0;         // above the baseline, top row of the line
+  std::string family, file;
+
+  // The glyph of cp, rendered on first use; a code point no face has gives
+  // the primary face's missing-glyph box.
+  const draw::tglyph& glyph(char32_t cp) const;
+
+  tfontstrike() = default;
+  tfontstrike(const tfontstrike&) = delete;
+  tfontstrike& operator=(const tfontstrike&) = delete;
+  ~tfontstrike();
+
+  // Internals of the engine.
+  draw::tfaceref* primary = nullptr;
+  draw::tfaceref* fallback = nullptr;
+  void* primarysize = nullptr;   // FT_Size of primary at this strike's size
+  void* fallbacksize = nullptr;  // FT_Size of fallback
+  bool synthbold = false, synthitalic = false;
+  mutable std::array<std::unique_ptr<draw::tglyph>, 128> ascii{};
+  mutable std::unordered_map<char32_t, std::unique_ptr<draw::tglyph>> others;
+
+ private:
+  std::unique_ptr<draw::tglyph> render(char32_t cp) const;
+};
+
+namespace draw {
+
+// The strike for a font description; the same arguments give the same
+// strike for the life of the process.
+const tfontstrike& findstrike(const std::string& name, int height, tfontstyles style);
+
+}  // namespace draw
