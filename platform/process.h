@@ -1,0 +1,21 @@
+// Starting other programs: the named file itself as a new process, never
+// through a shell, neither waited for nor tracked.
+#pragma once
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+// The platform's input/output error, with the system's error number.
+class EInOutError : public std::runtime_error {
+ public:
+  EInOutError(const std::string& what, int code) : std::runtime_error(what), errorcode(code) {}
+  int errorcode;
+};
+
+// Starts file with the arguments (argv[0] is file); the new process inherits
+// the current folder and environment but none of our open files. True when it
+// started; its end is collected in the background so it leaves no zombie.
+bool startprocess(const std::string& file, const std::vector<std::string>& args = {});
+
+// Changes the process's current folder; EInOutError when that fails.
+void changecurrentfolder(const std::string& folder);

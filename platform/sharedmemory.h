@@ -1,0 +1,40 @@
+// Named shared-memory blocks, the family's way of publishing window handles
+// and surfaces: one object per name and per user, readable and writable by
+// that user only. The creator unlinks its block when it closes it, so a block
+// lives as long as its owner.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class tsharedmemory {
+ public:
+  ~tsharedmemory();
+  tsharedmemory(const tsharedmemory&) = delete;
+  tsharedmemory& operator=(const tsharedmemory&) = delete;
+
+  // Creates the block (or takes over one of that name left behind), at least
+  // size bytes, zero-filled when new; nullptr on failure.
+  static std::unique_ptr<tsharedmemory> create(const std::string& name, std::size_t size);
+  // Opens an existing block of this user, mapping its whole real size;
+  // nullptr when there is none (or it belongs to someone else).
+  static std::unique_ptr<tsharedmemory> open(const std::string& name);
+  // An unnamed block, shared only by handing its descriptor on.
+  static std::unique_ptr<tsharedmemory> createanonymous(std::size_t size);
+
+  std::uint8_t* data() const { return data_; }
+  std::size_t size() const { return size_; }
+  int handle() const { return fd_; }
+  bool creator() const { return creator_; }
+  // The object's name in the system, e.g. "/vantor.1000.MurrelHWnd".
+  static std::string systemname(const std::string& name);
+
+ private:
+  tsharedmemory() = default;
+  int fd_ = -1;
+  std::uint8_t* data_ = nullptr;
+  std::size_t size_ = 0;
+  bool creator_ = false;
+  std::string sysname_;
+};
