@@ -106,16 +106,21 @@ struct tengine {
     if (!found) return m;
     FcChar8* file = nullptr;
     FcChar8* fam = nullptr;
-    int index = 0, weight = FC_WEIGHT_REGULAR, slant = FC_SLANT_ROMAN;
+    int index = 0;
     if (FcPatternGetString(found, FC_FILE, 0, &file) == FcResultMatch) {
       FcPatternGetInteger(found, FC_INDEX, 0, &index);
-      FcPatternGetInteger(found, FC_WEIGHT, 0, &weight);
-      FcPatternGetInteger(found, FC_SLANT, 0, &slant);
       FcPatternGetString(found, FC_FAMILY, 0, &fam);
       m.face = openface(reinterpret_cast<const char*>(file), index,
                         fam ? reinterpret_cast<const char*>(fam) : family);
-      m.bold = weight >= FC_WEIGHT_DEMIBOLD;
-      m.italic = slant != FC_SLANT_ROMAN;
+      // fontconfig reports the asked-for style for faces it would embolden or
+      // slant itself; what counts is the face's own design.
+      if (m.face) {
+        FT_Face face = m.face->face;
+        auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+        m.bold = (face->style_flags & FT_STYLE_FLAG_BOLD) ||
+                 (os2 && os2->version != 0xFFFF && os2->usWeightClass >= 600);
+        m.italic = face->style_flags & FT_STYLE_FLAG_ITALIC;
+      }
     }
     FcPatternDestroy(found);
     return m;
@@ -193,8 +198,10 @@ std::unique_ptr<tfontstrike> makestrike(const std::string& name, int height, tfo
   s->file = s->primary->file;
   setupmetrics(*s, height == 0 ? -12 : height);
   s->primarysize = newsize(s->primary, s->emsize);
-  tengine::tmatch fb = e.match(fallbackfacename, false, false);
+  tengine::tmatch fb = e.match(fallbackfacename, bold, italic);
   if (fb.face && fb.face != s->primary) {
+    s->fallbackbold = bold && !fb.bold;
+    s->fallbackitalic = italic && !fb.italic;
     s->fallback = fb.face;
     s->fallbacksize = newsize(s->fallback, s->emsize);
     if (!s->fallbacksize) s->fallback = nullptr;
@@ -247,10 +254,13 @@ std::unique_ptr<draw::tglyph> tfontstrike::render(char32_t cp) const {
   draw::tfaceref* f = primary;
   FT_Size size = static_cast<FT_Size>(primarysize);
   FT_UInt index = FT_Get_Char_Index(f->face, cp);
+  bool emboldened = synthbold, slanted = synthitalic;
   if (index == 0 && fallback) {
     FT_UInt other = FT_Get_Char_Index(fallback->face, cp);
     if (other != 0) {
       f = fallback;
+      emboldened = fallbackbold;
+      slanted = fallbackitalic;
       size = static_cast<FT_Size>(fallbacksize);
       index = other;
     }
@@ -258,8 +268,8 @@ std::unique_ptr<draw::tglyph> tfontstrike::render(char32_t cp) const {
   FT_Activate_Size(size);
   if (FT_Load_Glyph(f->face, index, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) != 0) return g;
   FT_GlyphSlot slot = f->face->glyph;
-  if (synthitalic) FT_GlyphSlot_Oblique(slot);
-  if (synthbold) FT_GlyphSlot_Embolden(slot);
+  if (slanted) FT_GlyphSlot_Oblique(slot);
+  if (emboldened) FT_GlyphSlot_Embolden(slot);
   g->advance = int((slot->advance.x + 32) >> 6);
   if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) return g;
   const FT_Bitmap& bm = slot->bitmap;

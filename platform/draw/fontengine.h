@@ -53,7 +53,8 @@ struct tfontstrike {
   draw::tfaceref* fallback = nullptr;
   void* primarysize = nullptr;   // FT_Size of primary at this strike's size
   void* fallbacksize = nullptr;  // FT_Size of fallback
-  bool synthbold = false, synthitalic = false;
+  bool synthbold = false, synthitalic = false;       // for the primary face
+  bool fallbackbold = false, fallbackitalic = false;  // for the fallback face
   mutable std::array<std::unique_ptr<draw::tglyph>, 128> ascii{};
   mutable std::unordered_map<char32_t, std::unique_ptr<draw::tglyph>> others;
 
