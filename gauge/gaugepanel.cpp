@@ -161,12 +161,10 @@ void tgaugepanel::RestoreDefaultColors() {
 }
 
 void tgaugepanel::RebuildImages() {
-  // Fresh bitmaps: emptying must give the pixel memory back while hidden.
-  FBackgroundImage = std::make_unique<tbitmap>();
-  FCompositionImage = std::make_unique<tbitmap>();
-  FGaugeColorImage = std::make_unique<tbitmap>();
-  FGaugeWorkImage = std::make_unique<tbitmap>();
-  FGaugeMaskImage = std::make_unique<tbitmap>();
+  // An empty bitmap gives its pixel memory back: hidden panels hold none.
+  for (tbitmap* b : {FBackgroundImage.get(), FCompositionImage.get(), FGaugeColorImage.get(),
+                     FGaugeWorkImage.get(), FGaugeMaskImage.get()})
+    b->setSize(0, 0);
   if (!Visible()) return;
   DrawBackground();
   BuildGaugeImage();

@@ -30,5 +30,7 @@ bool mixhalftone(tbitmap& a, tbitmap& b, double r) {
     second.SetPixelFormat(pf8Bit);
   }
   a.Assign(&first);
+  // The picture now holds the reduced colours and their palette.
+  if (converted) a.setPixelFormat(tpixelformat::pf8bit);
   return true;
 }

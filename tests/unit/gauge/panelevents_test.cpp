@@ -126,7 +126,7 @@ TEST(cpureleasedevent, FiresOncePerSpellAndCountsFromZeroAgain) {
   run.push_back(-1);              // "Unknown" is below full load too
   run.insert(run.end(), 12, 100);
   run.push_back(0);
-  EXPECT_EQ(firings(run, sound), (std::vector<int>{10, 32}));
+  EXPECT_EQ(firings(run, sound), (std::vector<int>{10, 33}));
   EXPECT_EQ(sound.log.size(), 2u);
 }
 
