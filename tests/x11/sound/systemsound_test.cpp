@@ -3,6 +3,8 @@
 // play on, and the beep.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -14,6 +16,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/sound.h"
@@ -83,6 +86,35 @@ TEST_F(systemsoundtest, WaveIsDecodedAndPlayedToItsEnd) {
     ASSERT_EQ(bytes.size(), samples.size() * 2) << channels;
     EXPECT_EQ(std::memcmp(bytes.data(), samples.data(), bytes.size()), 0) << channels;
   }
+}
+
+// A sound in progress is left alone: a second play call fails at once.
+TEST_F(systemsoundtest, ASecondSoundFailsWhileOneIsPlaying) {
+  writewave(path("tone.wav"), tone(400000), 1, 8000);  // far more than a pipe holds
+  // The output is a pipe nobody reads yet, so the first sound cannot finish.
+  std::string pipe = path("out.pipe");
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  std::unique_ptr<tsounddevice> first(newsystemsounddevice("file:'" + pipe + "',raw"));
+  std::unique_ptr<tsounddevice> second(newsystemsounddevice("file:'" + path("other.raw") + "',raw"));
+  bool firstresult = false;
+  std::thread player([&] { firstresult = first->playwave(path("tone.wav")); });
+  int fd = open(pipe.c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  char buffer[4096];
+  // Some sound has reached the output: the first call is playing now.
+  ssize_t got = read(fd, buffer, sizeof buffer);
+  ASSERT_GT(got, 0);
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(second->playwave(path("tone.wav")));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200));
+  std::size_t total = std::size_t(got);
+  for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) total += std::size_t(n);
+  close(fd);
+  player.join();
+  EXPECT_TRUE(firstresult);
+  EXPECT_EQ(total, 400000u * 2);
+  // Once it has ended, the next sound plays.
+  EXPECT_TRUE(second->playwave(path("tone.wav")));
 }
 
 TEST_F(systemsoundtest, UnreadableFilesFailWithoutTouchingTheOutput) {
