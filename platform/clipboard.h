@@ -1,6 +1,7 @@
 // The clipboard of this process: data blocks by format number, and a palette.
 // Between Open and Close the first block set empties what was there before,
-// so that one session puts a consistent set of formats on the clipboard.
+// so that one session puts a consistent set of formats on the clipboard; a
+// set outside Open/Close is a session of its own.
 #pragma once
 #include <map>
 
