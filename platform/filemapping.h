@@ -8,6 +8,7 @@
 // Opens an unnamed mapping of `size` bytes (zero-filled) and maps it read/write.
 // Returns false and leaves handle -1 / view null when either step fails.
 // A size of 0 is allowed: the view is then a valid pointer to no bytes.
+// The pages right before and after the view are inaccessible.
 bool createfilemapping(std::size_t size, int& handle, std::uint8_t*& view);
 
 // Unmaps the view and closes the handle; false when either step failed.

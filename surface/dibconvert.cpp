@@ -19,7 +19,8 @@ void require(const TDIBDescriptor& s, int bitcount) {
 // The result: a copy of the source over a new zero-filled mapping of `bitcount` rows.
 TDIBDescriptor newresult(const TDIBDescriptor& s, int bitcount) {
   TDIBDescriptor d = s;
-  std::int64_t size = dibstride(s.Header.biWidth, bitcount) * dibrows(s);
+  const std::int64_t size = dibimagesize(dibrows(s), dibstride(s.Header.biWidth, bitcount));
+  if (size < 0) throw EOutOfResources(dibErrorMessage);
   CreateFileMap(std::size_t(size), d.FileMap, d.Bits);
   d.ImageSize = std::int32_t(size);
   d.Header.biBitCount = std::uint16_t(bitcount);

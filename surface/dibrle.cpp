@@ -166,8 +166,10 @@ void decode(const TDIBDescriptor& src, TDIBDescriptor& result) {
   const std::int64_t height = dibrows(src);
   const std::int64_t stride = dibstride(width, bc);
   const std::int64_t limit = Four ? (width + 1) / 2 * 2 : width;
+  const std::int64_t size = dibimagesize(height, stride);
+  if (width < 1 || size < 0) throw EtbitmapexInvalidDIB();
   TDIBDescriptor d = src;
-  CreateFileMap(std::size_t(stride * height), d.FileMap, d.Bits);
+  CreateFileMap(std::size_t(size), d.FileMap, d.Bits);
   try {
     const std::uint8_t* p = src.Bits;
     const std::size_t size = src.ImageSize > 0 ? std::size_t(src.ImageSize) : 0;
@@ -225,7 +227,7 @@ void decode(const TDIBDescriptor& src, TDIBDescriptor& result) {
     releasedescriptor(d);
     throw;
   }
-  d.ImageSize = std::int32_t(stride * height);
+  d.ImageSize = std::int32_t(size);
   d.Header.biCompression = BI_RGB;
   d.Header.biSizeImage = 0;
   result = d;

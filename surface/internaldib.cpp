@@ -57,8 +57,8 @@ void tinternaldib::SetupDIB(int width, int height, int bitcount, int colorsused)
       colorsused > 256 || !validbitcount(bitcount))
     throw EtbitmapexInvalidDIBPara();
   std::int64_t rows = height < 0 ? -std::int64_t(height) : height;
-  std::int64_t size = rows * dibstride(width, bitcount);
-  if (size > maxImageSize) throw EOutOfResources(dibErrorMessage);
+  std::int64_t size = dibimagesize(rows, dibstride(width, bitcount));
+  if (size < 0) throw EOutOfResources(dibErrorMessage);
   // A new mapping is already zero-filled.
   CreateFileMap(std::size_t(size), descriptor.FileMap, descriptor.Bits);
   descriptor.ImageSize = std::int32_t(size);
@@ -222,8 +222,8 @@ TDIBDescriptor parsedib(tdibreader& in, std::int64_t available, bool packed) {
   if (validbitcount(bc)) {
     bool rle = (bc == 8 && h.biCompression == BI_RLE8) || (bc == 4 && h.biCompression == BI_RLE4);
     if (!rle && h.biCompression != BI_RGB) throw EtbitmapexInvalidDIB();
-    std::int64_t need = rows * dibstride(h.biWidth, bc);
-    if (need > maxImageSize) throw EtbitmapexInvalidDIB();
+    std::int64_t need = dibimagesize(rows, dibstride(h.biWidth, bc));
+    if (need < 0) throw EtbitmapexInvalidDIB();
     if (!rle) {
       // Uncompressed pixels must cover every row; a file whose size field is
       // short of that is read for the full image (and fails if it is not there).
@@ -257,8 +257,8 @@ TDIBDescriptor parsedib(tdibreader& in, std::int64_t available, bool packed) {
   int srcbpp = bc / 8;
   std::int64_t srcrow = (std::int64_t(h.biWidth) * srcbpp + 3) / 4 * 4;
   std::int64_t dststride = dibstride(h.biWidth, 24);
-  std::int64_t size = dststride * rows;
-  if (size > maxImageSize) throw EtbitmapexInvalidDIB();
+  std::int64_t size = dibimagesize(rows, dststride);
+  if (size < 0) throw EtbitmapexInvalidDIB();
   CreateFileMap(std::size_t(size), d.FileMap, d.Bits);
   mappingguard guard{d};
   // Rows are read in chunks so that a huge declared width needs no huge buffer.

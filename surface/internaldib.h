@@ -29,6 +29,12 @@ enum TDIBPixelFormat { pf1Bit, pf4Bit, pf4BitRLE, pf8Bit, pf8BitRLE, pf24Bit };
 constexpr std::int64_t dibstride(std::int64_t width, int bitcount) {
   return ((width * bitcount + 31) / 32) * 4;
 }
+// Bytes of rows x stride, or -1 when that is above the largest store (2^31 - 1).
+constexpr std::int64_t dibimagesize(std::int64_t rows, std::int64_t stride) {
+  constexpr std::int64_t limit = 0x7FFFFFFF;
+  if (rows < 0 || stride < 0 || (rows > 0 && stride > limit / rows)) return -1;
+  return rows * stride;
+}
 // Rows of a descriptor (its header height may be negative).
 inline std::int64_t dibrows(const TDIBDescriptor& d) {
   return d.Header.biHeight < 0 ? -std::int64_t(d.Header.biHeight) : d.Header.biHeight;
