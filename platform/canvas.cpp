@@ -59,17 +59,32 @@ inline std::uint8_t* grow(std::vector<std::uint8_t>& v, std::size_t n) {
   return v.data();
 }
 
-// n pixels of colour px at d.
+// n pixels of colour px at d: one pixel, then doubling copies.
 inline void fillpixels(std::uint8_t* d, int n, int bpp, const std::uint8_t* px) {
-  if (bpp == 4) {
-    std::uint32_t v;
-    std::memcpy(&v, px, 4);
-    for (int i = 0; i < n; ++i) std::memcpy(d + 4 * i, &v, 4);
+  if (n <= 0) return;
+  std::memcpy(d, px, std::size_t(bpp));
+  const std::size_t total = std::size_t(n) * std::size_t(bpp);
+  for (std::size_t done = std::size_t(bpp); done < total;) {
+    const std::size_t k = std::min(done, total - done);
+    std::memcpy(d + done, d, k);
+    done += k;
+  }
+}
+
+// Rows of different depth: the colour bytes converted, X set to 0.
+inline void convertrow(std::uint8_t* d, int dbpp, const std::uint8_t* s, int sbpp, int n) {
+  if (dbpp == 4) {
+    for (int i = 0; i < n; ++i, d += 4, s += sbpp) {
+      d[0] = s[0];
+      d[1] = s[1];
+      d[2] = s[2];
+      d[3] = 0;
+    }
   } else {
-    for (int i = 0; i < n; ++i, d += 3) {
-      d[0] = px[0];
-      d[1] = px[1];
-      d[2] = px[2];
+    for (int i = 0; i < n; ++i, d += 3, s += sbpp) {
+      d[0] = s[0];
+      d[1] = s[1];
+      d[2] = s[2];
     }
   }
 }
@@ -160,7 +175,10 @@ void tcanvas::fillrectdevice(trect r, tcolor c) {
   const int bpp = view_.bitcount / 8;
   std::uint8_t px[4];
   colorbytes(c, px);
-  for (int y = r.top; y < r.bottom; ++y) fillpixels(view_.row(y) + std::ptrdiff_t(r.left) * bpp, r.width(), bpp, px);
+  std::uint8_t* first = view_.row(r.top) + std::ptrdiff_t(r.left) * bpp;
+  fillpixels(first, r.width(), bpp, px);
+  const std::size_t n = std::size_t(r.width()) * std::size_t(bpp);
+  for (int y = r.top + 1; y < r.bottom; ++y) std::memcpy(view_.row(y) + std::ptrdiff_t(r.left) * bpp, first, n);
 }
 
 // Exact midpoint lines without error accumulation, so a clipped line walks
@@ -458,11 +476,18 @@ bool tcanvas::blit(int x, int y, int w, int h, const draw::tblitsource& srcin, i
     const std::size_t nbytes = std::size_t(n) * bpp;
     const std::uint8_t* pat = pattern ? pattern + std::ptrdiff_t(dl - dest.left) * bpp : nullptr;
     const bool same = src.bitcount == view_.bitcount;
+    const bool direct = src.bitcount >= 24;
     for (int row = 0; row < sv.height(); ++row) {
       const std::uint8_t* srow = src.row(sv.top + row);
       std::uint8_t* drow = view_.row(dt + row) + std::ptrdiff_t(dl) * bpp;
       if (same) {
         draw::roprow(drow, srow + std::ptrdiff_t(sv.left) * bpp, pat, nbytes, r3);
+      } else if (direct && r3 == 0xCC) {
+        convertrow(drow, bpp, srow + std::ptrdiff_t(sv.left) * (src.bitcount / 8), src.bitcount / 8, n);
+      } else if (direct) {
+        std::uint8_t* tmp = grow(scratchrow, nbytes + 4);
+        convertrow(tmp, bpp, srow + std::ptrdiff_t(sv.left) * (src.bitcount / 8), src.bitcount / 8, n);
+        draw::roprow(drow, tmp, pat, nbytes, r3);
       } else {
         std::uint8_t* tmp = grow(scratchrow, nbytes + 4);
         for (int i = 0; i < n; ++i) fetch(src, srow, sv.left + i, tmp + std::ptrdiff_t(i) * bpp, bpp);
