@@ -217,12 +217,14 @@ void tcanvas::drawline(int x0, int y0, int x1, int y1) {
   const int half = (w - 1) / 2;
   for (long long i = first; i <= last; ++i) {
     int x, y;
+    // 128-bit products: lines between far-off points must not overflow.
+    using wide = __int128;
     if (xmajor) {
       x = int(x0 + sx * i);
-      y = int(y0 + sy * ((2 * i * ady + adx) / (2 * adx)));
+      y = int(y0 + sy * (long long)((2 * wide(i) * ady + adx) / (2 * wide(adx))));
     } else {
       y = int(y0 + sy * i);
-      x = int(x0 + sx * ((2 * i * adx + ady) / (2 * ady)));
+      x = int(x0 + sx * (long long)((2 * wide(i) * adx + ady) / (2 * wide(ady))));
     }
     if (w == 1)
       plot(x, y, px);

@@ -222,8 +222,24 @@ TEST_P(shapes, ClippedAtAllFourEdgesAndNegativeCoordinates) {
   // Far outside: nothing drawn, nothing broken.
   c.MoveTo(-2000000000, -5);
   c.LineTo(2000000000, -5);
+  c.MoveTo(-2000000000, -2000000000);
+  c.LineTo(2000000000, -1999999990);
   c.Rectangle(-50, -50, -1, -1);
   EXPECT_EQ(s.count(clWhite), 11);
+}
+
+TEST_P(shapes, FarEndedDiagonalHitsTheSamePixelsAsAShortOne) {
+  tsurface s = make(5, 5);
+  tcanvas c(s.view);
+  c.Pen().setColor(clWhite);
+  c.MoveTo(-1000000000, -1000000000);
+  c.LineTo(1000000000, 1000000000);
+  EXPECT_EQ(s.picture(clWhite),
+            "#....\n"
+            ".#...\n"
+            "..#..\n"
+            "...#.\n"
+            "....#\n");
 }
 
 TEST_P(shapes, ClipRectAndOriginConfineDrawing) {
