@@ -1,5 +1,6 @@
 #include "surface/dibrle.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -165,7 +166,11 @@ void decode(const TDIBDescriptor& src, TDIBDescriptor& result) {
   const std::int64_t width = src.Header.biWidth;
   const std::int64_t height = dibrows(src);
   const std::int64_t stride = dibstride(width, bc);
-  const std::int64_t limit = Four ? (width + 1) / 2 * 2 : width;
+  // Pixels up to `keep` are stored. Commands may also cover the row's padding
+  // (up to `limit`, the stride in pixels), as some writers fill every row to its
+  // stride; those pixels are dropped.
+  const std::int64_t keep = Four ? (width + 1) / 2 * 2 : width;
+  const std::int64_t limit = Four ? stride * 2 : stride;
   const std::int64_t size = dibimagesize(height, stride);
   if (width < 1 || size < 0) throw EtbitmapexInvalidDIB();
   TDIBDescriptor d = src;
@@ -176,6 +181,7 @@ void decode(const TDIBDescriptor& src, TDIBDescriptor& result) {
     std::size_t pos = 0;
     std::int64_t x = 0, y = 0;
     auto put = [&](std::int64_t px, std::uint8_t v) {
+      if (px >= keep) return;
       std::uint8_t* row = d.Bits + stride * y;
       if (Four) {
         std::uint8_t& b = row[px >> 1];
@@ -193,7 +199,7 @@ void decode(const TDIBDescriptor& src, TDIBDescriptor& result) {
           const std::uint8_t hi = second >> 4, lo = second & 0x0F;
           for (int i = 0; i < first; ++i) put(x + i, (i & 1) ? lo : hi);
         } else {
-          std::memset(d.Bits + stride * y + x, second, first);
+          if (x < keep) std::memset(d.Bits + stride * y + x, second, std::size_t(std::min<std::int64_t>(first, keep - x)));
         }
         x += first;
       } else if (second == 0) {
@@ -216,7 +222,7 @@ void decode(const TDIBDescriptor& src, TDIBDescriptor& result) {
             put(x + i, (i & 1) ? (b & 0x0F) : (b >> 4));
           }
         } else {
-          std::memcpy(d.Bits + stride * y + x, p + pos, std::size_t(n));
+          if (x < keep) std::memcpy(d.Bits + stride * y + x, p + pos, std::size_t(std::min<std::int64_t>(n, keep - x)));
         }
         x += n;
         const std::size_t advance = Four ? std::size_t(2 * ((n + 3) / 4)) : std::size_t(n + (n & 1));

@@ -5,7 +5,10 @@
 // would not fit in the uncompressed size of the image.
 //
 // The decoders follow the published format and never read or write outside the
-// data (ImageSize bytes) or the image. When the data ends without an
+// data (ImageSize bytes) or the image. A command that goes past the right edge
+// of the image raises EtbitmapexInvalidDIB, except within the row's padding (up
+// to its stride of 4-byte units): some writers encode every row to its stride,
+// and those padding pixels are dropped. When the data ends without an
 // end-of-bitmap escape, the end of the data is taken as the end of the bitmap
 // (pixels not reached stay 0), as long as it ends between two commands; a
 // command cut short by the end of the data (a delta without its offsets, an

@@ -153,6 +153,8 @@ TEST(RleDecode, DecodesRunsAbsolutesAndDeltas) {
       {"trailing odd byte", 8, 2, 1, {2, 3, 0}, {3, 3, 0, 0}},
       {"empty data", 8, 2, 1, {}, {0, 0, 0, 0}},
       {"odd absolute without padding at the end", 8, 4, 1, {0, 3, 1, 2, 3}, {1, 2, 3, 0}},
+      {"rows encoded to their stride", 8, 3, 2, {4, 7, 0, 0, 0, 4, 1, 2, 3, 4, 0, 1}, {7, 7, 7, 0, 1, 2, 3, 0}},
+      {"4-bit row encoded to its stride", 4, 3, 1, {8, 0x12, 0, 1}, {0x12, 0x12, 0, 0}},
   };
   for (auto& c : cases) {
     tinternaldib dib;
@@ -176,7 +178,8 @@ TEST(RleDecode, DataThatLeavesTheImageIsInvalid) {
       {"absolute after the rows", 8, 4, 1, {0, 2, 0, 1, 0, 3, 1, 2, 3, 0}},
       {"absolute cut short", 8, 8, 1, {0, 6, 1, 2}},
       {"delta cut short", 8, 8, 1, {0, 2, 1}},
-      {"4-bit run past the even width", 4, 5, 1, {7, 0x11, 0, 1}},
+      {"4-bit run past the stride", 4, 5, 1, {9, 0x11, 0, 1}},
+      {"run past the stride", 8, 3, 1, {5, 1, 0, 1}},
       {"4-bit absolute cut short", 4, 8, 1, {0, 8, 0x12, 0x34}},
   };
   for (auto& c : cases) {

@@ -1,0 +1,184 @@
+// dibtool: inspect and convert DIB/BMP files with the program's bitmap library.
+//   dibtool info FILE
+//   dibtool convert IN OUT --format 1|4|4rle|8|8rle|24 [--high-quality] [--mask-color RRGGBB]
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "platform/graphic.h"
+#include "surface/bitmapex.h"
+
+namespace {
+
+const char* usage =
+    "usage: dibtool info FILE\n"
+    "       dibtool convert IN OUT --format 1|4|4rle|8|8rle|24 [--high-quality] [--mask-color RRGGBB]\n";
+
+const char* formatname(TDIBPixelFormat f) {
+  switch (f) {
+    case pf1Bit: return "pf1Bit";
+    case pf4Bit: return "pf4Bit";
+    case pf4BitRLE: return "pf4BitRLE";
+    case pf8Bit: return "pf8Bit";
+    case pf8BitRLE: return "pf8BitRLE";
+    case pf24Bit: return "pf24Bit";
+  }
+  return "?";
+}
+
+const char* compressionname(std::uint32_t c) {
+  switch (c) {
+    case BI_RGB: return "none (BI_RGB)";
+    case BI_RLE8: return "RLE8 (BI_RLE8)";
+    case BI_RLE4: return "RLE4 (BI_RLE4)";
+    default: return "unknown";
+  }
+}
+
+// The progress bar goes to a terminal only (no escape codes in logs).
+bool stderristerminal() {
+  std::error_code ec;
+  const std::string target = std::filesystem::read_symlink("/proc/self/fd/2", ec).string();
+  return !ec && (target.rfind("/dev/pts/", 0) == 0 || target.rfind("/dev/tty", 0) == 0);
+}
+
+int fail(const std::string& what) {
+  std::fprintf(stderr, "dibtool: %s\n", what.c_str());
+  return 1;
+}
+
+// One line that says what went wrong, by the class of the library's exception.
+template <class Fn>
+int guarded(const std::string& file, Fn fn) {
+  try {
+    return fn();
+  } catch (const EtbitmapexInvalidDIBFile&) {
+    return fail(file + ": not a DIB/BMP file (no \"BM\" signature)");
+  } catch (const EtbitmapexInvalidDIB&) {
+    return fail(file + ": malformed or unsupported bitmap data");
+  } catch (const EReadError&) {
+    return fail(file + ": file is truncated");
+  } catch (const EFOpenError&) {
+    return fail(file + ": cannot open the file");
+  } catch (const EFCreateError&) {
+    return fail(file + ": cannot create the file");
+  } catch (const EWriteError&) {
+    return fail(file + ": cannot write the file");
+  } catch (const EtbitmapexCompressionFailed&) {
+    return fail("cannot convert: the run-length encoding would be larger than the uncompressed image");
+  } catch (const ERangeError&) {
+    return fail("cannot convert: the image is too large for the high-quality reduction (over 40 000 001 pixels)");
+  } catch (const EOutOfResources&) {
+    return fail("cannot convert: out of memory for the pixels");
+  } catch (const std::exception& e) {
+    return fail(file + ": " + e.what());
+  }
+}
+
+int info(const std::string& file) {
+  return guarded(file, [&] {
+    tbitmapex bmp;
+    bmp.LoadFromFile(file);
+    const auto& h = bmp.InternalDIB->descriptor.Header;
+    std::printf("file:         %s\n", file.c_str());
+    std::printf("size:         %d x %d (%s)\n", bmp.Width(), bmp.Height(), h.biHeight < 0 ? "top-down" : "bottom-up");
+    std::printf("bit count:    %d\n", int(h.biBitCount));
+    std::printf("compression:  %s\n", compressionname(h.biCompression));
+    std::printf("colours:      %u\n", h.biClrUsed);
+    std::printf("pixel format: %s\n", formatname(bmp.PixelFormat()));
+    std::printf("image size:   %d bytes\n", bmp.ImageSize());
+    return 0;
+  });
+}
+
+bool parseformat(const std::string& s, TDIBPixelFormat& f) {
+  if (s == "1") f = pf1Bit;
+  else if (s == "4") f = pf4Bit;
+  else if (s == "4rle") f = pf4BitRLE;
+  else if (s == "8") f = pf8Bit;
+  else if (s == "8rle") f = pf8BitRLE;
+  else if (s == "24") f = pf24Bit;
+  else return false;
+  return true;
+}
+
+bool parsecolour(const std::string& s, tcolor& c) {
+  if (s.size() != 6 || s.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) return false;
+  const unsigned long v = std::strtoul(s.c_str(), nullptr, 16);
+  c = rgb(int(v >> 16), int((v >> 8) & 0xFF), int(v & 0xFF));
+  return true;
+}
+
+int convert(int argc, char** argv) {
+  std::string in, out, format;
+  bool high = false, haveformat = false;
+  tcolor mask = clWhite;
+  for (int i = 2; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--format" && i + 1 < argc) {
+      format = argv[++i];
+      haveformat = true;
+    } else if (a == "--high-quality") {
+      high = true;
+    } else if (a == "--mask-color" && i + 1 < argc) {
+      if (!parsecolour(argv[++i], mask)) return fail(std::string("bad --mask-color '") + argv[i] + "' (want RRGGBB)");
+    } else if (!a.empty() && a[0] == '-') {
+      return fail("unknown option '" + a + "'\n" + usage);
+    } else if (in.empty()) {
+      in = a;
+    } else if (out.empty()) {
+      out = a;
+    } else {
+      return fail("too many arguments\n" + std::string(usage));
+    }
+  }
+  TDIBPixelFormat target{};
+  if (in.empty() || out.empty() || !haveformat) return fail(std::string("convert needs IN, OUT and --format\n") + usage);
+  if (!parseformat(format, target)) return fail("bad --format '" + format + "' (want 1, 4, 4rle, 8, 8rle or 24)");
+
+  tbitmapex bmp;
+  if (int rc = guarded(in, [&] {
+        bmp.LoadFromFile(in);
+        return 0;
+      }))
+    return rc;
+  bmp.HighQuality = high;
+  bmp.MaskColor = mask;
+  const bool bar = stderristerminal();
+  if (bar) {
+    bmp.OnProgress = [](tobject*, tprogressstage stage, std::uint8_t percent, bool, const trect&, const std::string& msg) {
+      const int width = 40, filled = percent * width / 100;
+      std::fprintf(stderr, "\r%s [%s%s] %3d%%", msg.c_str(), std::string(std::size_t(filled), '#').c_str(),
+                   std::string(std::size_t(width - filled), '.').c_str(), int(percent));
+      if (stage == psEnding) std::fprintf(stderr, "\n");
+      std::fflush(stderr);
+    };
+  }
+  if (int rc = guarded(in, [&] {
+        bmp.SetPixelFormat(target);
+        return 0;
+      }))
+    return rc;
+  return guarded(out, [&] {
+    bmp.SaveToFile(out);
+    return 0;
+  });
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc >= 2 && std::string(argv[1]) == "info") {
+    if (argc != 3) return fail(std::string("info needs one FILE\n") + usage), 2;
+    return info(argv[2]);
+  }
+  if (argc >= 2 && std::string(argv[1]) == "convert") return convert(argc, argv);
+  if (argc >= 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
+    std::fputs(usage, stdout);
+    return 0;
+  }
+  std::fputs(usage, stderr);
+  return 2;
+}
