@@ -1,0 +1,30 @@
+#include "panels/passedtimepanel.h"
+
+#include "platform/sysinfo.h"
+#include "util/texthelpers.h"
+
+TPassedTimePanel::TPassedTimePanel(tcomponent* owner) : tmonitorpanel(owner) {
+  FTitle = "Passed Time";
+  FMax = 900;
+  FTitleColor = FChosenTitleColor = clBlack;
+  FGaugeColor = 0xAAFFAA;
+}
+
+void TPassedTimePanel::Loaded() {
+  tmonitorpanel::Loaded();
+  FMax = 900;  // the fill grows over the first fifteen minutes
+}
+
+std::int32_t TPassedTimePanel::ReadSource() { return std::int32_t(systeminfo().gettickcount() / 1000u); }
+
+void TPassedTimePanel::UpdateReading() {
+  if (ReadSource() != FPosition) tmonitorpanel::UpdateReading();
+}
+
+void TPassedTimePanel::Paint() {
+  FPosition = ReadSource();
+  thmstext t = secondstohms(FPosition);
+  const char* sep = Signal ? ":" : " ";
+  FValue = t.hours + sep + t.minutes + sep + t.seconds;
+  tmonitorpanel::Paint();
+}

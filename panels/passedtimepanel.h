@@ -1,0 +1,19 @@
+// Time since the system started, as hours, minutes and seconds ("Passed Time").
+#pragma once
+#include "panels/statisticsreader.h"
+
+class TPassedTimePanel : public tmonitorpanel {
+ public:
+  explicit TPassedTimePanel(tcomponent* owner);
+
+  void UpdateReading() override;
+  void Paint() override;
+  // Whole seconds of the tick count.
+  std::int32_t ReadSource();
+
+  // ":" between the parts while true, a blank otherwise; set every second.
+  bool Signal = false;
+
+ protected:
+  void Loaded() override;
+};
