@@ -171,7 +171,10 @@ void tgaugepanel::RebuildImages() {
 }
 
 void tgaugepanel::VisibleChanged() {
-  if (!loading()) RebuildImages();
+  if (loading()) return;
+  RebuildImages();
+  // Then the control's own step, which paints the panel that appeared.
+  tgraphiccontrol::VisibleChanged();
 }
 
 void tgaugepanel::Loaded() {

@@ -45,6 +45,15 @@ tpoint tgraphiccontrol::ClientOrigin() const {
   return p;
 }
 
+void tgraphiccontrol::VisibleChanged() {
+  twincontrol* parent = Parent();
+  if (loading() || !parent || parent->loading()) return;
+  if (Visible())
+    Repaint();
+  else
+    parent->Repaint();
+}
+
 void tgraphiccontrol::ShowPainted() {
   if (twincontrol* parent = Parent()) parent->ShowRect(BoundsRect());
 }

@@ -23,6 +23,9 @@ class tgraphiccontrol : public tcontrol {
   tpoint ClientOrigin() const;
 
  protected:
+  // A control that appears paints itself; one that disappears has its
+  // parent paint the place it leaves.
+  void VisibleChanged() override;
   // Puts what Paint drew on the canvas on screen: the parent shows the
   // control's rectangle.
   void ShowPainted();

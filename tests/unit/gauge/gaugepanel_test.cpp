@@ -269,9 +269,13 @@ TEST_F(gaugepanel, HiddenPanelsHoldNoImageMemory) {
     EXPECT_TRUE(b->Empty());
     EXPECT_EQ(b->View().bits, nullptr);
   }
+  p->paints = 0;
   p->setVisible(true);
   EXPECT_EQ(p->CompositionImage().Width(), 73);
   EXPECT_EQ(p->GaugeMaskImage().Height(), 30);
+  // Shown again, it paints at once from the rebuilt images.
+  EXPECT_EQ(p->paints, 1);
+  EXPECT_EQ(onform(*p, 40, 15), pixelat(p->CompositionImage().View(), 40, 15));
 }
 
 TEST_F(gaugepanel, PaintRebuildsAfterAMoveOrResize) {
