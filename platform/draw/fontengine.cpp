@@ -71,6 +71,9 @@ struct tengine {
       if (f->face) FT_Done_Face(f->face);
     faces.clear();
     if (library) FT_Done_FreeType(library);
+    // Hands back fontconfig's configuration at exit (else leak checkers
+    // report it); the library starts afresh if anything asks again.
+    if (fcready) FcFini();
   }
 
   tfaceref* openface(const std::string& file, int index, const std::string& family) {
