@@ -48,7 +48,8 @@ tgaugepanel::~tgaugepanel() {
 // --- setters -----------------------------------------------------------------
 
 void tgaugepanel::Changed() {
-  if (Visible() && !FUpdateLock) Paint();
+  // Values placed before the end of loading only store: Loaded paints once.
+  if (Visible() && !FUpdateLock && !loading()) Paint();
 }
 
 void tgaugepanel::ImagesChanged() {

@@ -23,6 +23,7 @@ class tcountingpanel : public tgaugepanel {
  public:
   using tgaugepanel::tgaugepanel;
   void Paint() override {
+    ++calls;
     if (!UpdateLock() && Visible() && !loading()) ++paints;
     tgaugepanel::Paint();
   }
@@ -32,6 +33,7 @@ class tcountingpanel : public tgaugepanel {
   }
   using tgaugepanel::CachedOrigin;
   int paints = 0, rebuilds = 0;
+  int calls = 0;  // also those that draw nothing
 };
 
 inline tcolor pixelat(const tpixelview& v, int x, int y) {

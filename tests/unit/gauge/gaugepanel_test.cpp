@@ -240,7 +240,8 @@ TEST_F(gaugepanel, LoadingBuildsTheImagesOnceAndRecordsThePlacedColours) {
   p->setGaugeLeftColor(0xFFCCAA);
   p->setGaugeRightColor(0x0000FF);
   p->setPosition(30);
-  EXPECT_EQ(p->paints, 0);
+  // A monitor panel reads its source in Paint: nothing may call it yet.
+  EXPECT_EQ(p->calls, 0);
   EXPECT_EQ(p->rebuilds, 0);
   p->endloading();
   EXPECT_TRUE(p->LoadCompleted());
