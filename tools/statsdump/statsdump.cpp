@@ -1,0 +1,182 @@
+// statsdump: every counter the monitor panels read, where it comes from, and
+// the figure each panel would show, once or every N milliseconds.
+//
+//   statsdump [-i MS] [-n COUNT] [--proc DIR] [--sys DIR]
+//
+// Lines are "name value" with the source after "#", so that scripts can
+// compare them with free(1), /proc/uptime and /proc/loadavg.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "panels/allocatedmemorysizepanel.h"
+#include "panels/batteryrestpanel.h"
+#include "panels/cpuloadpanel.h"
+#include "panels/diskcachesizepanel.h"
+#include "panels/freememorysizepanel.h"
+#include "panels/freesystemresourcepanel.h"
+#include "panels/pagefaultcountpanel.h"
+#include "panels/passedtimepanel.h"
+#include "panels/swapfilesizepanel.h"
+#include "panels/threadcountpanel.h"
+#include "platform/statistics.h"
+#include "platform/sysinfo.h"
+#include "util/systemhelpers.h"
+
+namespace {
+
+void usage() {
+  std::fprintf(stderr,
+               "usage: statsdump [-i MS] [-n COUNT] [--proc DIR] [--sys DIR]\n"
+               "  -i MS      print every MS milliseconds (default: once)\n"
+               "  -n COUNT   stop after COUNT prints (with -i; default: until interrupted)\n"
+               "  --proc DIR read the counters from DIR instead of /proc\n"
+               "  --sys DIR  read the power supplies from DIR instead of /sys\n");
+}
+
+void line(const char* name, long long value, const char* source) {
+  std::printf("%-28s %-20lld # %s\n", name, value, source);
+}
+
+void textline(const char* name, const std::string& value, const char* source) {
+  std::printf("%-28s %-20s # %s\n", name, value.empty() ? "-" : value.c_str(), source);
+}
+
+void counter(const char* name, const char* source) {
+  std::int64_t v = 0;
+  if (systeminfo().statistics().readcounter(name, v))
+    line(name, v, source);
+  else
+    textline(name, "absent", source);
+}
+
+struct tpanels {
+  tcpuloadpanel cpu{nullptr};
+  tpagefaultcountpanel faults{nullptr};
+  tallocatedmemorysizepanel allocated{nullptr};
+  tswapfilesizepanel swap{nullptr};
+  tfreememorysizepanel free{nullptr};
+  tdiskcachesizepanel cache{nullptr};
+  tbatteryrestpanel battery{nullptr};
+  TPassedTimePanel passed{nullptr};
+  tthreadcountpanel threads{nullptr};
+  tfreesystemresourcepanel system{nullptr};
+};
+
+void dump(tlinuxsystem& sys, tpanels& p) {
+  tprocstatistics& s = sys.procstatistics();
+  std::printf("[counters]\n");
+  counter("KERNEL\\CPUUsage", "stat: busy share of the last span, iowait idle");
+  counter("KERNEL\\Threads", "loadavg: entities after the slash");
+  counter("VMM\\cPageIns", "vmstat: pgmajfault");
+  counter("VMM\\cPageOuts", "vmstat: pswpout");
+  counter("VMM\\cpgFree", "meminfo: MemFree");
+  counter("VMM\\cpgDiskcache", "meminfo: MemAvailable - MemFree");
+  counter("VMM\\cpgSwapfileInUse", "meminfo: SwapTotal - SwapFree");
+  counter("VMM\\cpgSwapfile", "meminfo: SwapTotal");
+  counter("VMM\\cpgCommit", "meminfo: Committed_AS");
+
+  std::printf("[memory]\n");
+  const auto& m = s.meminfo();
+  line("memory.total", (long long)m.total, "meminfo: MemTotal, bytes");
+  line("memory.free", (long long)m.free, "meminfo: MemFree");
+  line("memory.available", (long long)m.available, "meminfo: MemAvailable");
+  line("swap.total", (long long)m.swaptotal, "meminfo: SwapTotal");
+  line("swap.free", (long long)m.swapfree, "meminfo: SwapFree");
+  line("swap.used", (long long)(m.swaptotal - m.swapfree), "meminfo: SwapTotal - SwapFree");
+
+  std::printf("[time and load]\n");
+  std::uint32_t tick = sys.gettickcount();
+  line("tickcount", tick, "CLOCK_BOOTTIME, milliseconds, 32 bits");
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.2f", s.uptimeseconds());
+  textline("uptime", buf, "uptime: first figure, seconds");
+  const auto& l = s.loadavg();
+  std::snprintf(buf, sizeof buf, "%.2f %.2f %.2f", l.load1, l.load5, l.load15);
+  textline("loadavg", l.valid ? buf : "absent", "loadavg: 1, 5, 15 minutes");
+  line("loadavg.running", l.running, "loadavg: before the slash");
+
+  std::printf("[power]\n");
+  tpowerstatus ps;
+  sys.getpowerstatus(ps);
+  line("power.acline", ps.aclinestatus, "power_supply: 1 = external power, 255 = unknown");
+  line("power.percent", ps.batterylifepercent, "power_supply: batteries by capacity, 255 = none");
+  line("power.flag", ps.batteryflag, "128 = no battery, 8 = charging");
+  line("power.lifetime", ps.batterylifetime, "seconds left, -1 = unknown");
+
+  std::printf("[panels]\n");
+  struct {
+    const char* name;
+    tgaugepanel* panel;
+  } order[] = {{"cpuloadpanel", &p.cpu},          {"pagefaultcountpanel", &p.faults},
+               {"allocatedmemorysizepanel", &p.allocated}, {"swapfilesizepanel", &p.swap},
+               {"freememorysizepanel", &p.free},  {"diskcachesizepanel", &p.cache},
+               {"batteryrestpanel", &p.battery},  {"passedtimepanel", &p.passed},
+               {"threadcountpanel", &p.threads},  {"freesystemresourcepanel", &p.system}};
+  for (auto& [name, g] : order) {
+    g->Paint();
+    std::string source = "\"" + g->Title() + "\", position " + std::to_string(g->Position()) + " of " +
+                         std::to_string(g->Max());
+    textline(name, g->Value(), source.c_str());
+  }
+  p.battery.setdisplaymode(1);
+  p.battery.Paint();
+  textline("batteryrestpanel.time", p.battery.Value(), "time mode");
+  p.battery.setdisplaymode(0);
+  std::fflush(stdout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  long interval = 0, count = 0;
+  std::string proc = "/proc", sysroot = "/sys";
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    auto value = [&]() -> const char* {
+      if (i + 1 >= argc) {
+        usage();
+        std::exit(2);
+      }
+      return argv[++i];
+    };
+    if (a == "-i") interval = std::atol(value());
+    else if (a == "-n") count = std::atol(value());
+    else if (a == "--proc") proc = value();
+    else if (a == "--sys") sysroot = value();
+    else if (a == "-h" || a == "--help") {
+      usage();
+      return 0;
+    } else {
+      usage();
+      return 2;
+    }
+  }
+  tlinuxsystem sys(proc, sysroot);
+  setsysteminfo(&sys);
+  {
+    tpanels panels;
+    // The figures as the strip shows them once it has settled: no easing.
+    panels.cpu.EasingDivisor = 1;
+    if (interval <= 0) {
+      // One load figure needs a span: sample, wait a quarter second, sample.
+      sys.procstatistics().cpuusage();
+      std::this_thread::sleep_for(std::chrono::nanoseconds(tprocstatistics::cpuspanns));
+      sys.procstatistics().invalidate();
+      dump(sys, panels);
+    } else {
+      for (long n = 0; count <= 0 || n < count; ++n) {
+        if (n) std::printf("\n");
+        dump(sys, panels);
+        std::this_thread::sleep_for(std::chrono::milliseconds(interval));
+        sys.procstatistics().invalidate();
+      }
+    }
+  }
+  setsysteminfo(nullptr);
+  return 0;
+}
