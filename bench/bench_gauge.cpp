@@ -17,6 +17,7 @@
 #include "platform/fake/headlesswindow.h"
 #include "platform/font.h"
 #include "platform/form.h"
+#include "surface/bitmapex.h"
 #include "util/texthelpers.h"
 
 namespace {
@@ -25,8 +26,9 @@ class thostform : public tform, public tpanelhost {
  public:
   explicit thostform(tcomponent* owner) : tform(owner) {}
   tbitmap* panelbackground() override { return &background; }
-  tbitmapex* panelsurface() override { return nullptr; }
+  tbitmapex* panelsurface() override { return surface.get(); }
   tbitmap background;
+  std::unique_ptr<tbitmapex> surface;
 };
 
 class tbenchpanel : public tgaugepanel {
@@ -79,6 +81,19 @@ void BM_Paint(benchmark::State& state) {
   for (auto _ : state) s.panel->Paint();
 }
 BENCHMARK(BM_Paint)->Arg(0)->Arg(1)->ArgName("transparent");
+
+// Tervo mode: the picture goes into the shared surface through a tcanvasex.
+void BM_PaintIntoSurface(benchmark::State& state) {
+  tscene s(false);
+  s.form->surface = std::make_unique<tbitmapex>();
+  s.form->surface->SetBitCount(24);
+  s.form->surface->SetWidth(400);
+  s.form->surface->SetHeight(40);
+  s.panel->SurfaceMode = true;
+  s.panel->RebuildImages();
+  for (auto _ : state) s.panel->Paint();
+}
+BENCHMARK(BM_PaintIntoSurface);
 
 void BM_RebuildImages(benchmark::State& state) {
   tscene s(state.range(0) != 0);
