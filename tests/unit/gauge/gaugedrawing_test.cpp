@@ -501,3 +501,23 @@ TEST_F(gaugedrawing, WritesPictures) {
 }
 
 }  // namespace
+
+namespace {
+
+// A frame that cannot be drawn (here: images too large to allocate) is
+// skipped; the program goes on and the next frame tries again.
+TEST_F(gaugedrawing, AFrameThatCannotBeDrawnIsSkipped) {
+  auto* p = plainpanel();
+  p->SetBounds(10, 20, 200000, 200000);
+  ::testing::internal::CaptureStderr();
+  EXPECT_NO_THROW(p->Paint());
+  EXPECT_NO_THROW(p->Paint());
+  std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("could not be drawn"), std::string::npos);
+  p->SetBounds(10, 20, 73, 30);
+  p->setPosition(1);
+  p->setMax(1);
+  EXPECT_EQ(onform(*p, 36, 15), px(p->GaugeColorImage(), 36, 15));
+}
+
+}  // namespace
