@@ -228,17 +228,31 @@ void truecolorhigh(const TDIBDescriptor& s, TDIBDescriptor& result, int bitcount
     for (std::int64_t x = 0; x < w; ++x, p += 3) ++start[std::size_t(bucketof(p)) + 1];
   }
   for (std::size_t b = 1; b <= 65536; ++b) start[b] += start[b - 1];
+  // lows: the low bits of every pixel, grouped by bucket; place: where each
+  // pixel (in storage order) went, so that the indexes found per bucket can be
+  // carried back to the pixels without walking the tree for each of them.
   std::unique_ptr<std::uint8_t[]> lows(new std::uint8_t[n]);
+  std::unique_ptr<std::uint32_t[]> place(new std::uint32_t[n]);
   {
     std::vector<std::uint32_t> fill(start.begin(), start.end() - 1);
+    std::size_t i = 0;
     for (std::int64_t y = 0; y < rows; ++y) {
       const std::uint8_t* p = s.Bits + stride * y;
-      for (std::int64_t x = 0; x < w; ++x, p += 3) lows[fill[std::size_t(bucketof(p))]++] = lowof(p);
+      for (std::int64_t x = 0; x < w; ++x, p += 3, ++i) {
+        const std::uint32_t k = fill[std::size_t(bucketof(p))]++;
+        lows[k] = lowof(p);
+        place[i] = k;
+      }
     }
   }
   std::vector<dibcell> cells;
+  cells.reserve(n);
+  std::vector<std::uint8_t> cellow;  // the low bits of each distinct colour, by cell number
+  cellow.reserve(n);
+  std::vector<std::uint32_t> firstcell(65537, 0);
   std::uint32_t tally[256] = {};
   for (std::uint32_t b = 0; b < 65536; ++b) {
+    firstcell[b] = std::uint32_t(cells.size());
     const std::uint32_t from = start[b], to = start[b + 1];
     if (from == to) continue;
     for (std::uint32_t k = from; k < to; ++k) ++tally[lows[k]];
@@ -248,31 +262,37 @@ void truecolorhigh(const TDIBDescriptor& s, TDIBDescriptor& result, int bitcount
       std::int32_t r = std::int32_t((b >> 11) << 3 | (l >> 5));
       std::int32_t g = std::int32_t(((b >> 5) & 63) << 2 | ((l >> 3) & 3));
       std::int32_t bl = std::int32_t((b & 31) << 3 | (l & 7));
-      cells.push_back(dibcell{r, g, bl, tally[l], 0});
+      cells.push_back(dibcell{r, g, bl, tally[l], std::uint32_t(cells.size())});
+      cellow.push_back(l);
       tally[l] = 0;
     }
   }
-  lows.reset();
+  firstcell[65536] = std::uint32_t(cells.size());
 
   const int depth = bitcount == 8 ? 8 : 4;
-  splitnode nodes[512];
-  splitter sp(depth, cb, arg, nodes);
+  splitter sp(depth, cb, arg, nullptr);
   sp.run(cells.data(), cells.size());
+  std::vector<std::uint8_t> cellindex(cells.size());
+  for (const dibcell& c : cells) cellindex[c.number] = std::uint8_t(c.count);
   cells = {};
 
+  // The index of every grouped pixel, bucket by bucket; then each pixel's.
+  std::unique_ptr<std::uint8_t[]> grouped(new std::uint8_t[n]);
+  std::uint8_t bylow[256];
+  for (std::uint32_t b = 0; b < 65536; ++b) {
+    if (start[b] == start[b + 1]) continue;
+    for (std::uint32_t c = firstcell[b]; c < firstcell[b + 1]; ++c) bylow[cellow[c]] = cellindex[c];
+    for (std::uint32_t k = start[b]; k < start[b + 1]; ++k) grouped[k] = bylow[lows[k]];
+  }
+  lows.reset();
+
   TDIBDescriptor d = reducedresult(s, bitcount, sp);
-  // Byte offset of each node's channel within a blue-green-red pixel.
-  std::uint8_t offset[512];
-  for (int i = 0; i < 512; ++i) offset[i] = nodes[i].channel == chRed ? 2 : nodes[i].channel == chGreen ? 1 : 0;
-  eachrow(s, d, [&](const std::uint8_t* src, std::uint8_t* dst) {
-    for (std::int64_t x = 0; x < w; ++x, src += 3) {
-      int node = 0;
-      for (int k = 0; k < depth; ++k) node = nodes[node].child[src[offset[node]] > nodes[node].floorthreshold];
-      const int idx = nodes[node].index;
-      if (bitcount == 8)
-        dst[x] = std::uint8_t(idx);
-      else
-        put4(dst, int(x), idx);
+  std::size_t i = 0;
+  eachrow(s, d, [&](const std::uint8_t*, std::uint8_t* dst) {
+    if (bitcount == 8) {
+      for (std::int64_t x = 0; x < w; ++x, ++i) dst[x] = grouped[place[i]];
+    } else {
+      for (std::int64_t x = 0; x < w; ++x, ++i) put4(dst, int(x), grouped[place[i]]);
     }
   });
   result = d;
