@@ -101,15 +101,7 @@ struct dibcell {
 };
 static_assert(sizeof(dibcell) == 20);
 
-enum : std::uint8_t { chRed, chGreen, chBlue, chLeaf };
-
-struct splitnode {
-  std::uint8_t channel = chLeaf;
-  long double threshold = 0;
-  std::int32_t floorthreshold = 0;  // integer part of threshold: v <= t exactly when v <= floor(t)
-  std::uint8_t index = 0;
-  std::int32_t child[2] = {0, 0};  // at or below the threshold, above it
-};
+enum : std::uint8_t { chRed, chGreen, chBlue };
 
 inline std::int32_t channelof(const dibcell& c, int ch) { return ch == chRed ? c.r : ch == chGreen ? c.g : c.b; }
 
@@ -122,15 +114,13 @@ std::uint8_t roundmean(std::int64_t num, std::int64_t den) {
 
 class splitter {
  public:
-  splitter(int maxdepth, tdibprogress cb, void* arg, splitnode* nodes)
-      : maxdepth_(maxdepth), cb_(cb), arg_(arg), nodes_(nodes) {}
+  splitter(int maxdepth, tdibprogress cb, void* arg) : maxdepth_(maxdepth), cb_(cb), arg_(arg) {}
 
   trgbquad palette[256];
   int colorcount = 0;
 
   void run(dibcell* cells, std::size_t n) {
-    nodecount_ = 1;
-    split(cells, cells + n, 0, 0);
+    split(cells, cells + n, 0);
   }
 
  private:
@@ -138,11 +128,11 @@ class splitter {
     if (cb_) cb_(arg_);
   }
 
-  void split(dibcell* lo, dibcell* hi, int depth, int node) {
+  void split(dibcell* lo, dibcell* hi, int depth) {
     if (lo == hi) {
       if (depth < maxdepth_) {
-        split(lo, hi, depth + 1, -1);
-        split(lo, hi, depth + 1, -1);
+        split(lo, hi, depth + 1);
+        split(lo, hi, depth + 1);
       } else {
         progress();
       }
@@ -158,7 +148,6 @@ class splitter {
     if (depth == maxdepth_) {
       std::uint8_t idx = std::uint8_t(colorcount);
       palette[colorcount] = trgbquad{roundmean(s[2], n), roundmean(s[1], n), roundmean(s[0], n), 0};
-      if (nodes_) nodes_[node].channel = chLeaf, nodes_[node].index = idx;
       for (dibcell* c = lo; c != hi; ++c) c->count = idx;
       ++colorcount;
       progress();
@@ -170,11 +159,6 @@ class splitter {
     __int128 wr = 3 * v[0], wg = 4 * v[1], wb = 2 * v[2];
     int ch = (wr >= wg && wr >= wb) ? chRed : (wg >= wr && wg >= wb) ? chGreen : chBlue;
     const std::int64_t floort = s[ch] / n;  // sums are never negative
-    if (nodes_) {
-      nodes_[node].channel = std::uint8_t(ch);
-      nodes_[node].threshold = static_cast<long double>(s[ch]) / static_cast<long double>(n);
-      nodes_[node].floorthreshold = std::int32_t(floort);
-    }
     dibcell* i = lo;
     dibcell* j = hi;
     for (;;) {
@@ -183,19 +167,15 @@ class splitter {
       if (i >= j) break;
       std::swap(*i, *(j - 1));
     }
-    int upper = nodecount_++;
-    if (nodes_) nodes_[node].child[1] = upper;
-    split(i, hi, depth + 1, upper);
-    int lower = nodecount_++;
-    if (nodes_) nodes_[node].child[0] = lower;
-    split(lo, i, depth + 1, lower);
+    // The threshold is the mean; v <= mean exactly when v <= floor(mean).
+    // The upper part first: its leaves get the lower palette indexes.
+    split(i, hi, depth + 1);
+    split(lo, i, depth + 1);
   }
 
   int maxdepth_;
   tdibprogress cb_;
   void* arg_;
-  splitnode* nodes_;
-  int nodecount_ = 1;
 };
 
 TDIBDescriptor reducedresult(const TDIBDescriptor& s, int bitcount, const splitter& sp) {
@@ -270,7 +250,7 @@ void truecolorhigh(const TDIBDescriptor& s, TDIBDescriptor& result, int bitcount
   firstcell[65536] = std::uint32_t(cells.size());
 
   const int depth = bitcount == 8 ? 8 : 4;
-  splitter sp(depth, cb, arg, nullptr);
+  splitter sp(depth, cb, arg);
   sp.run(cells.data(), cells.size());
   std::vector<std::uint8_t> cellindex(cells.size());
   for (const dibcell& c : cells) cellindex[c.number] = std::uint8_t(c.count);
@@ -321,7 +301,7 @@ void truecolorlow(const TDIBDescriptor& s, TDIBDescriptor& result, int bitcount,
     c.b = c.b / k + 8 * std::int32_t(c.number & 31);
   }
   std::size_t used = compact(cells.data(), cells.size());
-  splitter sp(bitcount == 8 ? 8 : 4, cb, arg, nullptr);
+  splitter sp(bitcount == 8 ? 8 : 4, cb, arg);
   sp.run(cells.data(), used);
   std::vector<std::uint8_t> lut(65536, 0);
   for (std::size_t i = 0; i < used; ++i) lut[cells[i].number] = std::uint8_t(cells[i].count);
@@ -372,7 +352,7 @@ void Convert8BitRGBTo4BitRGB(const TDIBDescriptor& s, TDIBDescriptor& result, td
     for (int x = 0; x < w; ++x) ++cells[row[x]].count;
   }
   std::size_t used = compact(cells.data(), cells.size());
-  splitter sp(4, cb, arg, nullptr);
+  splitter sp(4, cb, arg);
   sp.run(cells.data(), used);
   std::uint8_t table[256] = {};
   for (std::size_t i = 0; i < used; ++i) table[cells[i].number] = std::uint8_t(cells[i].count);
