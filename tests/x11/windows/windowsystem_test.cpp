@@ -1,0 +1,214 @@
+// The window system against a real X server with a reparenting window
+// manager and windows of another process.
+#include <gtest/gtest.h>
+// After gtest: Xlib defines None and Bool as macros.
+#include <FL/Fl.H>
+#include <FL/Fl_Window.H>
+#include <FL/x.H>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+
+#include "peer.h"
+#include "platform/windowsystem.h"
+#include "util/systemhelpers.h"
+#include "util/windowseeker.h"
+#include "x11server.h"
+
+namespace {
+
+auto* const server = ::testing::AddGlobalTestEnvironment(new tx11server);
+
+// Runs FLTK's loop until done() or two seconds passed.
+bool waituntil(const std::function<bool()>& done) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (std::chrono::steady_clock::now() < end) {
+    if (done()) return true;
+    Fl::wait(0.02);
+  }
+  return done();
+}
+
+bool listed(hwnd w) {
+  auto all = windowsystem().enumwindows();
+  return std::find(all.begin(), all.end(), w) != all.end();
+}
+
+std::string run(const std::string& command) {
+  std::string out;
+  if (FILE* f = popen(command.c_str(), "r")) {
+    char buf[4096];
+    while (std::size_t n = fread(buf, 1, sizeof buf, f)) out.append(buf, n);
+    pclose(f);
+  }
+  return out;
+}
+
+struct trecorder : tmessagereceiver {
+  struct tgot {
+    unsigned msg;
+    std::uintptr_t wparam;
+    std::intptr_t lparam;
+  };
+  std::vector<tgot> got;
+  std::intptr_t receivemessage(unsigned msg, std::uintptr_t wparam, std::intptr_t lparam) override {
+    got.push_back({msg, wparam, lparam});
+    return 4242;
+  }
+};
+
+TEST(x11windows, OtherClientsWindowsAreListedThroughTheirFrames) {
+  tpeer peer;
+  hwnd alpha = peer.create("alpha", true, "alpha window");
+  hwnd beta = peer.create("beta", true, "beta ウィンドウ");
+  hwnd hidden = peer.create("hidden", false, "never mapped");
+  twindowsystem& ws = windowsystem();
+  ASSERT_TRUE(waituntil([&] { return listed(alpha) && listed(beta) && ws.isvisible(alpha) && ws.isvisible(beta); }));
+  auto all = ws.enumwindows();
+  // Client windows, not the window manager's frames, topmost first.
+  EXPECT_LT(std::find(all.begin(), all.end(), beta), std::find(all.begin(), all.end(), alpha));
+  EXPECT_TRUE(listed(hidden));  // an unmapped window is still a top-level window
+  EXPECT_EQ(ws.getwindowtext(alpha), "alpha window");
+  EXPECT_EQ(ws.getwindowtext(beta), "beta ウィンドウ");
+  EXPECT_EQ(ws.getwindowtext(beta, 6), "beta ");  // cut on a character boundary
+  EXPECT_TRUE(ws.isvisible(alpha));
+  EXPECT_FALSE(ws.isvisible(hidden));
+  EXPECT_EQ(ws.getwindowprocessid(alpha), peer.pid());
+  EXPECT_EQ(ws.getowner(alpha), 0u);
+  peer.command("transient beta alpha");
+  EXPECT_EQ(ws.getowner(beta), alpha);
+}
+
+TEST(x11windows, CaptionsAreSetInBothProperties) {
+  tpeer peer;
+  hwnd w = peer.create("w", true, "before");
+  ASSERT_TRUE(waituntil([&] { return listed(w); }));
+  ASSERT_TRUE(windowsystem().setwindowtext(w, "1. Song - Winamp ♪"));
+  EXPECT_EQ(windowsystem().getwindowtext(w), "1. Song - Winamp ♪");
+  std::string props = run("xprop -id " + std::to_string(w) + " _NET_WM_NAME WM_NAME");
+  EXPECT_NE(props.find("_NET_WM_NAME(UTF8_STRING) = \"1. Song - Winamp ♪\""), std::string::npos) << props;
+  EXPECT_NE(props.find("WM_NAME("), std::string::npos) << props;
+  EXPECT_NE(props.find("1. Song - Winamp"), props.rfind("_NET_WM_NAME")) << props;
+  // A Latin-1 caption goes into WM_NAME as a plain string.
+  ASSERT_TRUE(windowsystem().setwindowtext(w, "plain"));
+  props = run("xprop -id " + std::to_string(w) + " WM_NAME");
+  EXPECT_NE(props.find("WM_NAME(STRING) = \"plain\""), std::string::npos) << props;
+}
+
+TEST(x11windows, WinampIsAVisibleUnownedWindowOfAnyProcess) {
+  tpeer peer;
+  hwnd hiddenone = peer.create("hidden", false, "1. Song - Winamp");
+  hwnd lower = peer.create("lower", true, "1. song - winamp");
+  ASSERT_TRUE(waituntil([&] { return listed(hiddenone) && listed(lower); }));
+  EXPECT_FALSE(winampexists());
+  peer.create("owner", true, "main");
+  hwnd owned = peer.create("owned", false, "Winamp Equalizer");
+  peer.command("transient owned owner");
+  peer.command("map owned");
+  ASSERT_TRUE(waituntil([&] { return windowsystem().isvisible(owned) && windowsystem().isvisible(lower); }));
+  EXPECT_FALSE(winampexists());
+  peer.command("map hidden");
+  EXPECT_TRUE(waituntil([] { return winampexists(); }));
+  twindowseeker seeker;
+  EXPECT_EQ(seeker.search("Winamp", twindowseeker::endswith, 6), std::int64_t(hiddenone));
+  peer.command("unmap hidden");
+  EXPECT_TRUE(waituntil([] { return !winampexists(); }));
+  finalizesystemhelpers();
+}
+
+TEST(x11windows, AWindowThatDiedAnswersWithoutAnXError) {
+  hwnd w = 0;
+  {
+    tpeer peer;
+    w = peer.create("doomed", true, "doomed");
+    ASSERT_TRUE(waituntil([&] { return listed(w); }));
+    EXPECT_TRUE(windowsystem().iswindow(w));
+    peer.crash();
+  }
+  twindowsystem& ws = windowsystem();
+  ASSERT_TRUE(waituntil([&] { return !ws.iswindow(w); }));
+  EXPECT_FALSE(ws.isvisible(w));
+  EXPECT_EQ(ws.getwindowtext(w), "");
+  EXPECT_FALSE(ws.setwindowtext(w, "x"));
+  EXPECT_EQ(ws.getowner(w), 0u);
+  EXPECT_EQ(ws.getwindowprocessid(w), 0);
+  EXPECT_FALSE(ws.showwindow(w, true));
+  EXPECT_FALSE(ws.postmessage(w, FM_LOGLINE, 0, 0));
+  EXPECT_EQ(ws.sendmessage(w, FM_LOGLINE, 0, 0), 0);
+  EXPECT_FALSE(ws.iswindow(0));
+  EXPECT_FALSE(ws.iswindow(0x7FFFFFF));
+  EXPECT_FALSE(listed(w));
+}
+
+TEST(x11windows, FamilyMessagesBetweenProcesses) {
+  Fl_Window own(50, 50, 100, 60, "quellix test window");
+  own.show();
+  ASSERT_TRUE(waituntil([&] { return fl_xid(&own) != 0 && listed(fl_xid(&own)); }));
+  hwnd ours = fl_xid(&own);
+  trecorder r;
+  twindowsystem& ws = windowsystem();
+  ws.registerreceiver(ours, &r);
+
+  // To our own window: at once, with the receiver's answer.
+  EXPECT_EQ(ws.sendmessage(ours, FM_CONNECTLOG, 1, 2), 4242);
+  ASSERT_EQ(r.got.size(), 1u);
+  EXPECT_EQ(r.got[0].msg, FM_CONNECTLOG);
+  // Posted to our own window: later, through the event loop.
+  EXPECT_TRUE(ws.postmessage(ours, FM_RECAPTURE, 7, -3));
+  EXPECT_EQ(r.got.size(), 1u);
+  ASSERT_TRUE(waituntil([&] { return r.got.size() == 2; }));
+  EXPECT_EQ(r.got[1].msg, FM_RECAPTURE);
+  EXPECT_EQ(r.got[1].wparam, 7u);
+  EXPECT_EQ(r.got[1].lparam, -3);
+
+  // From another process, including a number FLTK would take for a close.
+  tpeer peer;
+  long deleteatom = long(XInternAtom(fl_display, "WM_DELETE_WINDOW", False));
+  peer.command("send " + std::to_string(ours) + " " + std::to_string(deleteatom) + " 0 0");
+  peer.command("send " + std::to_string(ours) + " 1692 0 0");
+  ASSERT_TRUE(waituntil([&] { return r.got.size() == 4; }));
+  EXPECT_EQ(r.got[2].msg, unsigned(deleteatom));
+  EXPECT_EQ(r.got[3].msg, FM_TERMINATE);
+  EXPECT_TRUE(own.shown());
+
+  // To another process: delivered in order, answered with 0.
+  hwnd theirs = peer.create("peerwindow", true, "peer");
+  EXPECT_EQ(ws.sendmessage(theirs, FM_RESTARTSOURCES, 5, -7), 0);
+  EXPECT_TRUE(waituntil([&] { return ws.getwindowtext(theirs) == "got 1691 5 -7"; }));
+
+  // A broadcast reaches both, ours at once.
+  broadcastmessage(FM_TERMINATE, 9);
+  EXPECT_EQ(r.got.size(), 5u);
+  EXPECT_TRUE(waituntil([&] { return ws.getwindowtext(theirs) == "got 1692 9 0"; }));
+
+  ws.unregisterreceiver(ours);
+  EXPECT_TRUE(ws.postmessage(ours, FM_RECAPTURE, 0, 0));  // nobody listens: swallowed
+  Fl::wait(0.1);
+  EXPECT_EQ(r.got.size(), 5u);
+  EXPECT_TRUE(own.shown());
+}
+
+TEST(x11windows, ShowHideAndForeground) {
+  tpeer peer;
+  hwnd a = peer.create("a", true, "first");
+  hwnd b = peer.create("b", true, "second");
+  ASSERT_TRUE(waituntil([&] { return listed(a) && listed(b); }));
+  twindowsystem& ws = windowsystem();
+  EXPECT_TRUE(ws.showwindow(a, false));
+  EXPECT_TRUE(waituntil([&] { return !ws.isvisible(a); }));
+  EXPECT_TRUE(ws.showwindow(a, true));
+  EXPECT_TRUE(waituntil([&] { return ws.isvisible(a); }));
+  EXPECT_TRUE(ws.setforegroundwindow(b));
+  EXPECT_TRUE(waituntil([&] { return ws.getforegroundwindow() == b; }));
+  EXPECT_TRUE(ws.setforegroundwindow(a));
+  EXPECT_TRUE(waituntil([&] { return ws.getforegroundwindow() == a; }));
+  // The redraw hides and shows everything and gives the foreground back.
+  redrawtoplevelwindows();
+  EXPECT_TRUE(waituntil([&] { return ws.isvisible(a) && ws.isvisible(b) && ws.getforegroundwindow() == a; }));
+  tpoint p = ws.getcursorpos();
+  EXPECT_GE(p.x, 0);
+  EXPECT_GE(p.y, 0);
+}
+
+}  // namespace
