@@ -197,7 +197,16 @@ void decode(const TDIBDescriptor& src, TDIBDescriptor& result) {
         if (x + first > limit || y >= height) throw EtbitmapexInvalidDIB();
         if (Four) {
           const std::uint8_t hi = second >> 4, lo = second & 0x0F;
-          for (int i = 0; i < first; ++i) put(x + i, (i & 1) ? lo : hi);
+          const std::int64_t end = std::min<std::int64_t>(x + first, keep);
+          std::int64_t px = x;
+          if (px < end && (px & 1)) put(px++, hi);
+          // From an even pixel on, whole bytes repeat (the pattern shifted by one
+          // nibble when the run started on an odd pixel).
+          const std::uint8_t both = ((px - x) & 1) ? std::uint8_t(lo << 4 | hi) : second;
+          const std::int64_t pairs = (end - px) / 2;
+          if (pairs > 0) std::memset(d.Bits + stride * y + px / 2, both, std::size_t(pairs));
+          px += 2 * pairs;
+          if (px < end) put(px, ((px - x) & 1) ? lo : hi);
         } else {
           if (x < keep) std::memset(d.Bits + stride * y + x, second, std::size_t(std::min<std::int64_t>(first, keep - x)));
         }

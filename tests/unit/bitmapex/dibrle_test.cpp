@@ -146,6 +146,8 @@ TEST(RleDecode, DecodesRunsAbsolutesAndDeltas) {
       {"8 end of line", 8, 4, 2, {1, 5, 0, 0, 2, 6, 0, 1}, {5, 0, 0, 0, 6, 6, 0, 0}},
       {"8 delta", 8, 4, 2, {0, 2, 1, 1, 1, 7, 0, 1}, {0, 0, 0, 0, 0, 7, 0, 0}},
       {"4 run alternates", 4, 5, 1, {5, 0x12, 0, 1}, {0x12, 0x12, 0x10, 0}},
+      {"4 run from an odd pixel", 4, 8, 1, {1, 0x50, 4, 0x12, 0, 1}, {0x51, 0x21, 0x20, 0}},
+      {"4 run from an odd pixel to the edge", 4, 5, 1, {1, 0x50, 4, 0x12, 0, 1}, {0x51, 0x21, 0x20, 0}},
       {"4 absolute", 4, 8, 1, {0, 5, 0x12, 0x34, 0x50, 0, 0, 1}, {0x12, 0x34, 0x50, 0}},
       {"4 delta to odd pixel", 4, 8, 2, {0, 2, 3, 1, 1, 0xF0, 0, 1}, {0, 0, 0, 0, 0, 0x0F, 0, 0}},
       {"end of line after last row", 8, 1, 1, {1, 4, 0, 0, 0, 1}, {4, 0, 0, 0}},
