@@ -23,20 +23,21 @@ extern char** environ;
 class tx11server : public ::testing::Environment {
  public:
   void SetUp() override {
-    for (int n = 300; n < 400 && xvfb_ == 0; ++n) {
-      std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
-      std::string sock = "/tmp/.X11-unix/X" + std::to_string(n);
-      if (access(lock.c_str(), F_OK) == 0 || access(sock.c_str(), F_OK) == 0) continue;
-      std::string display = ":" + std::to_string(n);
-      pid_t pid = spawn({"Xvfb", display, "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
-      if (pid <= 0) continue;
-      for (int i = 0; i < 100 && access(sock.c_str(), F_OK) != 0; ++i) sleep(0.05);
-      if (access(sock.c_str(), F_OK) != 0 || waitpid(pid, nullptr, WNOHANG) != 0) {
-        stop(pid);
-        continue;
-      }
-      xvfb_ = pid;
-      setenv("DISPLAY", display.c_str(), 1);
+    // Xvfb picks a free display itself and tells its number: no race with
+    // other test programs starting servers at the same moment.
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    xvfb_ = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
+    close(fds[1]);
+    std::string number;
+    char c;
+    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(fds[0]);
+    if (xvfb_ > 0 && !number.empty()) {
+      setenv("DISPLAY", (":" + number).c_str(), 1);
+    } else {
+      stop(xvfb_);
+      xvfb_ = 0;
     }
     ASSERT_NE(xvfb_, 0) << "could not start Xvfb";
     openbox_ = spawn({"openbox", "--sm-disable"});
