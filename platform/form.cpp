@@ -197,9 +197,11 @@ void tform::Repaint() {
   if (destroying_) return;
   if (Canvas() && ClientView().valid()) {
     tcanvas* c = Canvas();
+    tbrush keep = c->Brush();
     c->Brush().setColor(color_);
     c->Brush().setStyle(bsSolid);
     c->FillRect(trect{0, 0, ClientWidth(), ClientHeight()});
+    c->Brush() = keep;
   }
   PaintFrame();
   guardedcall(this, [this] { Paint(); });

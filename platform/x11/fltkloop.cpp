@@ -1,7 +1,10 @@
 // The real event loop: FLTK's, with our timers on Fl::add_timeout.
 #include <FL/Fl.H>
 
+#include <fcntl.h>
+#include <signal.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <deque>
 #include <map>
@@ -15,6 +18,7 @@ class tfltkloop : public teventloop {
  public:
   void run() override {
     xdisplay();
+    catchstopsignals();
     while (!terminated_) {
       runposted();
       if (terminated_) break;
@@ -87,6 +91,34 @@ class tfltkloop : public teventloop {
     e->proc();
     e->running = false;
     if (e->dead) e->loop->graveyard_.clear();
+  }
+
+  // SIGTERM, SIGINT and SIGHUP end the loop like a quit, so the settings are saved on the way out.
+  static int& signalpipe(int end) {
+    static int fds[2] = {-1, -1};
+    return fds[end];
+  }
+  static void onsignal(int) {
+    char c = 1;
+    [[maybe_unused]] ssize_t n = write(signalpipe(1), &c, 1);
+  }
+  void catchstopsignals() {
+    if (signalpipe(0) >= 0) return;
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) return;
+    signalpipe(0) = fds[0];
+    signalpipe(1) = fds[1];
+    Fl::add_fd(fds[0], FL_READ, [](int fd, void* self) {
+      char buf[16];
+      while (read(fd, buf, sizeof buf) > 0) {
+      }
+      static_cast<tfltkloop*>(self)->terminate();
+    }, this);
+    struct sigaction sa {};
+    sa.sa_handler = onsignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaction(sig, &sa, nullptr);
   }
 
   // A due timeout makes Fl::wait return, so the loop sees the new work at once.

@@ -54,7 +54,8 @@ TEST_F(Startup, MutexNameIsTheLowerCasedBaseName) {
   std::string other = (dir / "Other.exe").string();
   setprogrampath(other);
   EXPECT_FALSE(isanotherinstancerunning());
-  setprogrampath((dir / ("quellix.test" + std::to_string(getpid()))).string());
+  // The same name in other capitals, from another folder, is the same mutex.
+  setprogrampath((dir / "sub" / ("QUELLIX.TEST" + std::to_string(getpid()) + ".bin")).string());
   EXPECT_TRUE(isanotherinstancerunning());
   releaseinstancemutex(h);
   EXPECT_FALSE(isanotherinstancerunning());

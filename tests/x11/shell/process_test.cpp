@@ -1,0 +1,201 @@
+// Quellix as a real process on the test display: one copy per executable
+// name, a window that closes to exit code 0, a clear error without a display.
+#include <gtest/gtest.h>
+// X11 after the test framework: its macros (None, Bool) would break the framework's headers.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+extern char** environ;
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+struct tchild {
+  pid_t pid = -1;
+  std::string errfile;
+};
+
+tchild spawn(const std::string& exe, const std::vector<std::string>& args = {},
+             const std::vector<std::string>& env = {}) {
+  tchild c;
+  c.errfile = exe + "." + std::to_string(std::rand()) + ".err";
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_addopen(&fa, 2, c.errfile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  std::vector<std::string> all{exe};
+  all.insert(all.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& a : all) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> envs;
+  for (char** e = environ; *e; ++e) {
+    std::string entry = *e;
+    bool overridden = false;
+    for (auto& o : env) overridden |= entry.compare(0, o.find('=') + 1, o, 0, o.find('=') + 1) == 0;
+    if (!overridden) envs.push_back(entry);
+  }
+  for (auto& e : env) envs.push_back(e);
+  std::vector<char*> envp;
+  for (auto& e : envs) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  posix_spawn(&c.pid, exe.c_str(), &fa, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&fa);
+  return c;
+}
+
+// Exit status, or -1 when it did not end in time.
+int waitexit(pid_t pid, std::chrono::milliseconds limit) {
+  auto end = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < end) {
+    int status;
+    if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    std::this_thread::sleep_for(10ms);
+  }
+  return -1;
+}
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class Process : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    d = XOpenDisplay(nullptr);
+    ASSERT_NE(d, nullptr) << "these tests need DISPLAY";
+    dir = fs::temp_directory_path() / ("quellix-proc-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    exe = (dir / ("quellixtest" + std::to_string(getpid()))).string();
+    fs::copy_file(fs::path(QUELLIX_BINARY_DIR) / "quellix", exe);
+  }
+  void TearDown() override {
+    for (pid_t p : started) {
+      kill(p, SIGKILL);
+      waitpid(p, nullptr, 0);
+    }
+    if (d) XCloseDisplay(d);
+    fs::remove_all(dir);
+  }
+
+  tchild start(const std::string& path, const std::vector<std::string>& args = {}) {
+    tchild c = spawn(path, args);
+    started.push_back(c.pid);
+    return c;
+  }
+
+  // The mapped top-level window whose _NET_WM_PID is pid.
+  Window findwindow(pid_t pid, std::chrono::milliseconds limit = 10s) {
+    auto end = std::chrono::steady_clock::now() + limit;
+    Atom netpid = XInternAtom(d, "_NET_WM_PID", False);
+    while (std::chrono::steady_clock::now() < end) {
+      Window root, parent, *kids = nullptr;
+      unsigned n = 0;
+      XQueryTree(d, DefaultRootWindow(d), &root, &parent, &kids, &n);
+      Window found = 0;
+      for (unsigned i = 0; i < n && !found; ++i) {
+        Atom type;
+        int format;
+        unsigned long count, after;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(d, kids[i], netpid, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after,
+                               &data) == Success && data && count == 1) {
+          XWindowAttributes wa;
+          if (*reinterpret_cast<unsigned long*>(data) == unsigned(pid) && XGetWindowAttributes(d, kids[i], &wa) &&
+              wa.map_state == IsViewable)
+            found = kids[i];
+        }
+        if (data) XFree(data);
+      }
+      if (kids) XFree(kids);
+      if (found) return found;
+      std::this_thread::sleep_for(20ms);
+    }
+    return 0;
+  }
+
+  void askclose(Window w) {
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = w;
+    e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = long(XInternAtom(d, "WM_DELETE_WINDOW", False));
+    e.xclient.data.l[1] = CurrentTime;
+    XSendEvent(d, w, False, NoEventMask, &e);
+    XFlush(d);
+  }
+
+  Display* d = nullptr;
+  fs::path dir;
+  std::string exe;
+  std::vector<pid_t> started;
+};
+}  // namespace
+
+TEST_F(Process, OneCopyPerExecutableNameAndCloseEndsWithCodeZero) {
+  tchild first = start(exe);
+  Window w = findwindow(first.pid);
+  ASSERT_NE(w, 0u) << slurp(first.errfile);
+
+  tchild second = start(exe);
+  EXPECT_EQ(waitexit(second.pid, 5s), 0);
+  EXPECT_EQ(slurp(second.errfile), "");  // silent
+  EXPECT_EQ(findwindow(second.pid, 200ms), 0u);
+
+  std::string renamed = (dir / "otherquellix").string();
+  fs::copy_file(exe, renamed);
+  tchild other = start(renamed);
+  Window ow = findwindow(other.pid);
+  EXPECT_NE(ow, 0u) << "a copy under another name runs beside the first";
+
+  EXPECT_EQ(waitexit(first.pid, 0ms), -1) << "the first copy keeps running";
+  askclose(w);
+  EXPECT_EQ(waitexit(first.pid, 10s), 0) << slurp(first.errfile);
+  started.erase(started.begin());
+  EXPECT_NE(slurp((dir / "profile" / "profile_mainform").string()).find("clientwidth,"), std::string::npos);
+
+  // After a normal quit a new copy starts at once.
+  tchild again = start(exe);
+  Window aw = findwindow(again.pid);
+  EXPECT_NE(aw, 0u);
+  if (aw) askclose(aw);
+  if (ow) askclose(ow);
+  EXPECT_EQ(waitexit(again.pid, 10s), 0);
+  EXPECT_EQ(waitexit(other.pid, 10s), 0);
+  started.clear();
+}
+
+TEST_F(Process, WithoutADisplayItSaysSoAndFails) {
+  tchild c = spawn(exe, {}, {"DISPLAY=:4242"});
+  started.push_back(c.pid);
+  int rc = waitexit(c.pid, 10s);
+  if (rc != -1) started.clear();
+  EXPECT_NE(rc, 0);
+  EXPECT_NE(rc, -1);
+  EXPECT_NE(slurp(c.errfile).find("cannot open the X display \":4242\""), std::string::npos) << slurp(c.errfile);
+}
+
+TEST_F(Process, TerminationSignalQuitsCleanlyAndSavesSettings) {
+  tchild c = start(exe);
+  ASSERT_NE(findwindow(c.pid), 0u) << slurp(c.errfile);
+  fs::remove(dir / "profile" / "profile_mainform");
+  kill(c.pid, SIGTERM);
+  EXPECT_EQ(waitexit(c.pid, 10s), 0);
+  started.clear();
+  EXPECT_NE(slurp((dir / "profile" / "profile_mainform").string()).find("left,"), std::string::npos);
+}
