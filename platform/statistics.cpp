@@ -293,7 +293,8 @@ bool tprocstatistics::readcounter(std::string_view name, std::int64_t& value) {
 
 bool tregistry::openkey(const std::string& key) {
   key_ = tkey::none;
-  if (root_ != HKEY_DYN_DATA) return false;
+  // The NT line has no dynamic statistics.
+  if (root_ != HKEY_DYN_DATA || systeminfo().getversion().platformid == VER_PLATFORM_WIN32_NT) return false;
   if (key == "PerfStats\\StatData") key_ = tkey::statdata;
   else if (key == "PerfStats\\StartStat") key_ = tkey::startstat;
   else if (key == "PerfStats\\StopStat") key_ = tkey::stopstat;

@@ -145,6 +145,9 @@ TEST_F(cpuload, OnNtNoKeysAndAlwaysUnknown) {
   p->StopSource();  // nothing open: ignored
   p->StartSource();
   EXPECT_TRUE(p->keys.isopen());
+  EXPECT_FALSE(p->keys.StatDataKey->isopen());  // the keys fail to open
+  std::int64_t v = 0;
+  EXPECT_FALSE(p->keys.read(cpu, v));
   delete p;
   EXPECT_EQ(sys.stats.stopcount(cpu), 0);  // not stopped on NT
 }

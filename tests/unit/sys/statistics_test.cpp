@@ -226,6 +226,10 @@ TEST(registry, KeysOfTheDynamicStatistics) {
   r.closekey();
   EXPECT_FALSE(r.isopen());
   EXPECT_FALSE(r.readbinarydata("KERNEL\\CPUUsage", v));
+  sys.setversion(VER_PLATFORM_WIN32_NT, 4, 0);
+  EXPECT_FALSE(r.openkey("PerfStats\\StatData"));
+  sys.setversion(VER_PLATFORM_WIN32_WINDOWS, 4, 10);
+  EXPECT_TRUE(r.openkey("PerfStats\\StatData"));
 }
 
 }  // namespace

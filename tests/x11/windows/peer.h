@@ -1,6 +1,7 @@
 // Another X client in a process of its own, driven by one-line commands:
 //   create NAME MAPPED CAPTION...   -> "ID"     (a top-level window)
 //   transient NAME OWNER            -> "ok"     (WM_TRANSIENT_FOR)
+//   oldname NAME HEX                -> "ok"     (only WM_NAME, Latin-1 bytes in hex)
 //   map NAME | unmap NAME | destroy NAME -> "ok"
 //   send ID MSG WPARAM LPARAM       -> "ok"     (a family message to any window)
 //   quit
@@ -130,6 +131,14 @@ class tpeer {
           std::string owner;
           cmd >> name >> owner;
           XSetTransientForHint(d, windows[name], windows[owner]);
+          XSync(d, False);
+          reply("ok");
+        } else if (verb == "oldname") {
+          std::string hex, bytes;
+          cmd >> name >> hex;
+          for (std::size_t i = 0; i + 1 < hex.size(); i += 2) bytes += char(std::stoi(hex.substr(i, 2), nullptr, 16));
+          XDeleteProperty(d, windows[name], XInternAtom(d, "_NET_WM_NAME", False));
+          XStoreName(d, windows[name], bytes.c_str());
           XSync(d, False);
           reply("ok");
         } else if (verb == "map" || verb == "unmap" || verb == "destroy") {

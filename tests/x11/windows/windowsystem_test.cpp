@@ -94,6 +94,9 @@ TEST(x11windows, CaptionsAreSetInBothProperties) {
   ASSERT_TRUE(windowsystem().setwindowtext(w, "plain"));
   props = run("xprop -id " + std::to_string(w) + " WM_NAME");
   EXPECT_NE(props.find("WM_NAME(STRING) = \"plain\""), std::string::npos) << props;
+  // A client that sets only the old property, in Latin-1: read as UTF-8.
+  peer.command("oldname w 636166E9");
+  EXPECT_EQ(windowsystem().getwindowtext(w), "caf\xC3\xA9");
 }
 
 TEST(x11windows, WinampIsAVisibleUnownedWindowOfAnyProcess) {
