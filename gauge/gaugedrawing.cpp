@@ -50,7 +50,8 @@ void shade(tbitmap& image, tcolor base) {
   tcanvas& c = image.Canvas();
   int w = image.Width(), h = image.Height();
   for (int x = -slant; x <= w; ++x) {
-    float f = float(x + slant) / float(w + slant) * 0.6f + 0.7f;
+    // Worked out in double and held as a 32-bit float, as the factor is stored.
+    const double f = float(double(x + slant) / double(w + slant) * 0.6 + 0.7);
     tcolor color = rgb(capchannel(getrvalue(base) * f), capchannel(getgvalue(base) * f),
                        capchannel(getbvalue(base) * f));
     setdrawcolor(c, color);
@@ -64,8 +65,7 @@ void blend(tbitmap& image, tcolor left, tcolor right) {
   tcanvas& c = image.Canvas();
   int w = image.Width(), h = image.Height();
   for (int x = -slant; x <= w; ++x) {
-    float t = float(x + slant) / float(w + slant);
-    double tt = t, lt = 1.0 - double(t);
+    const double tt = float(double(x + slant) / double(w + slant)), lt = 1.0 - tt;
     tcolor color = rgb(capchannel(getrvalue(right) * tt + getrvalue(left) * lt),
                        capchannel(getgvalue(right) * tt + getgvalue(left) * lt),
                        capchannel(getbvalue(right) * tt + getbvalue(left) * lt));
