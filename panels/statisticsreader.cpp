@@ -1,6 +1,6 @@
 #include "panels/statisticsreader.h"
 
-#include "util/systemhelpers.h"
+#include "platform/sysinfo.h"
 #include "util/texthelpers.h"
 
 void tstatisticskeys::start(std::initializer_list<std::string_view> startcounters) {
@@ -28,7 +28,7 @@ bool tstatisticskeys::read(std::string_view counter, std::int64_t& value) const 
   return StatDataKey && StatDataKey->readbinarydata(counter, value);
 }
 
-bool isntsystem() { return getoskind() == "nt"; }
+bool isntsystem() { return systeminfo().getversion().platformid == VER_PLATFORM_WIN32_NT; }
 
 std::int32_t kilobytes(std::int64_t bytes) {
   std::int64_t kb = bytes / 1024;

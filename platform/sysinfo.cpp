@@ -50,22 +50,19 @@ struct tbattery {
 }  // namespace
 
 tlinuxsystem::tlinuxsystem(const std::string& procroot, const std::string& sysroot)
-    : stats_(std::make_unique<tprocstatistics>(procroot)), sysroot_(sysroot) {}
+    : stats_(std::make_unique<tprocstatistics>(procroot)), sysroot_(sysroot) {
+  utsname u;
+  if (uname(&u) == 0) {
+    char* p = u.release;
+    version_.major = std::uint32_t(std::strtoul(p, &p, 10));
+    if (*p == '.') version_.minor = std::uint32_t(std::strtoul(p + 1, &p, 10));
+    if (*p == '.') version_.build = std::uint32_t(std::strtoul(p + 1, &p, 10));
+  }
+}
 
 tlinuxsystem::~tlinuxsystem() = default;
 
-tosversion tlinuxsystem::getversion() {
-  tosversion v;
-  utsname u;
-  if (uname(&u) == 0) {
-    v.release = u.release;
-    char* p = u.release;
-    v.major = std::uint32_t(std::strtoul(p, &p, 10));
-    if (*p == '.') v.minor = std::uint32_t(std::strtoul(p + 1, &p, 10));
-    if (*p == '.') v.build = std::uint32_t(std::strtoul(p + 1, &p, 10));
-  }
-  return v;
-}
+tosversion tlinuxsystem::getversion() { return version_; }
 
 bool tlinuxsystem::getmemorystatus(tmemorystatus& status) {
   const tprocstatistics::tmeminfo& m = stats_->meminfo();

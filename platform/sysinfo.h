@@ -16,8 +16,7 @@ constexpr std::uint32_t VER_PLATFORM_LINUX = 0x100;
 
 struct tosversion {
   std::uint32_t platformid = VER_PLATFORM_LINUX;
-  std::uint32_t major = 0, minor = 0, build = 0;
-  std::string release;  // the kernel's release text
+  std::uint32_t major = 0, minor = 0, build = 0;  // of the kernel here
 };
 
 // Byte counts in 64 bits. The page file is the swap space.
@@ -77,4 +76,5 @@ class tlinuxsystem : public tsysteminfo {
  private:
   std::unique_ptr<tprocstatistics> stats_;
   std::string sysroot_;
+  tosversion version_;  // asked at every panel refresh: taken once
 };
