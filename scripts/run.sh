@@ -9,12 +9,19 @@ if [ -n "${DISPLAY:-}" ]; then
 fi
 . scripts/xvfb.sh
 pids=()
-stop() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done; wait 2>/dev/null; exit 0; }
+# Newest first: Quellix ends (and saves its settings) before its display goes.
+stopall() {
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
+    kill "${pids[i]}" 2>/dev/null
+    wait "${pids[i]}" 2>/dev/null
+  done
+}
+stop() { stopall; exit 0; }
 trap stop INT TERM
 start_xvfb || exit 1
 pids+=("$XVFB_PID")
 hsetroot -add '#20406a' -add '#7aa0c8' -gradient 0 >/dev/null 2>&1 || hsetroot -solid '#3a6ea5' >/dev/null 2>&1
-build/quellix "$@" &
+setsid build/quellix "$@" &
 pids+=("$!")
 qpid=$!
 echo "No display: Quellix runs on the virtual display $DISPLAY."
@@ -24,6 +31,5 @@ while kill -0 "$qpid" 2>/dev/null; do
   import -window root build/screenshot.png.tmp.png 2>/dev/null && mv build/screenshot.png.tmp.png build/screenshot.png
 done
 wait "$qpid"; rc=$?
-stop_rc=$rc
-for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
-exit $stop_rc
+stopall
+exit $rc
