@@ -498,6 +498,32 @@ TEST_F(gaugedrawing, WritesPictures) {
   screen.depth = 8;
   o->RebuildAndPaint();
   save(*o, "opaque-nondeep");
+  screen.depth = 32;
+
+  // A strip of panels on the transparent window, as the user sees it.
+  const char* titles[] = {"CPU", "Free", "Swapped", "Threads"};
+  const char* values[] = {"Busy", "86,236KB", "1,024KB", "312"};
+  for (int i = 0; i < 4; ++i) {
+    auto* q = hostedpanel(std::string("strip") + char('a' + i));
+    q->SetBounds(4 + i * 73, 40, 73, 30);
+    q->setInterlace(i == 3);
+    q->endloading();
+    setup(*q);
+    q->setTitle(titles[i]);
+    q->setValue(values[i]);
+    q->setPosition(100 - i * 30);
+  }
+  t->Hide();
+  host->OnPaint = [this](tobject*) {
+    host->Canvas()->BitBlt(0, 0, 300, 80, host->background.Canvas(), 0, 0, SRCCOPY);
+  };
+  host->Repaint();
+  tbitmapex strip;
+  tbitmap shot;
+  shot.setSize(300, 80);
+  shot.Canvas().BitBlt(0, 0, 300, 80, *host->Canvas(), 0, 0, SRCCOPY);
+  strip.Assign(&shot);
+  strip.SaveToFile(std::string(folder) + "/strip.dib");
 }
 
 }  // namespace
