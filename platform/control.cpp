@@ -27,6 +27,8 @@ void tcontrol::SetBounds(int left, int top, int width, int height) {
   trect old = bounds_;
   bounds_ = r;
   BoundsChanged(old);
+  // The place the control left must be painted over, by its parent.
+  if (parent_ && visible_ && !loading() && !parent_->loading()) parent_->InvalidateRect(old);
 }
 
 void tcontrol::setVisible(bool v) {

@@ -88,6 +88,8 @@ class twincontrol : public tcontrol {
   virtual tcanvas* Canvas() { return nullptr; }
   // Shows a rectangle of the canvas (client coordinates) on screen.
   virtual void ShowRect(const trect& /*r*/) {}
+  // Asks for the rectangle (client coordinates) to be painted again soon; the default paints now.
+  virtual void InvalidateRect(const trect& /*r*/) { Repaint(); }
   // Paints every visible child that meets r, in z-order.
   void PaintControls(const trect& r);
 

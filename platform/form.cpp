@@ -193,8 +193,21 @@ tcanvas* tform::Canvas() {
   return canvas_.get();
 }
 
+void tform::InvalidateRect(const trect&) {
+  if (destroying_ || repaintpending_) return;
+  // The flag is shared with the posted work, so a form that is gone by then is not touched.
+  repaintpending_ = std::make_shared<bool>(true);
+  std::weak_ptr<bool> alive = repaintpending_;
+  eventloop().post([this, alive] {
+    if (alive.expired()) return;
+    repaintpending_.reset();
+    Repaint();
+  });
+}
+
 void tform::Repaint() {
-  if (destroying_) return;
+  if (destroying_ || repainting_) return;
+  repainting_ = true;
   if (Canvas() && ClientView().valid()) {
     tcanvas* c = Canvas();
     tbrush keep = c->Brush();
@@ -205,7 +218,8 @@ void tform::Repaint() {
   }
   PaintFrame();
   guardedcall(this, [this] { Paint(); });
-  PaintControls(trect{0, 0, ClientWidth(), ClientHeight()});
+  guardedcall(this, [this] { PaintControls(trect{0, 0, ClientWidth(), ClientHeight()}); });
+  repainting_ = false;
   present({0, 0, bufw_, bufh_});
 }
 
@@ -240,6 +254,7 @@ void tform::ShowRect(const trect& clientrect) {
 }
 
 void tform::present(const trect& outer) {
+  if (repainting_) return;
   trect r = intersectrect(outer, {0, 0, bufw_, bufh_});
   if (r.empty() || !window_ || !Visible()) return;
   tpixelview whole;

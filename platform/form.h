@@ -68,6 +68,8 @@ class tform : public twincontrol, private tformwindowsink, public tmessagereceiv
   // The client area's pixels (32-bit BGRX, top-down).
   tpixelview ClientView();
   void ShowRect(const trect& clientrect) override;
+  // Coalesced: one Repaint from the loop however many rectangles were invalidated.
+  void InvalidateRect(const trect& clientrect) override;
   // Paints everything again: background, frame, OnPaint, controls; then shows it.
   void Repaint() override;
 
@@ -122,6 +124,8 @@ class tform : public twincontrol, private tformwindowsink, public tmessagereceiv
   bool active_ = false;
   bool destroying_ = false;
   bool fromwindow_ = false;  // bounds change reported by the window, not asked for
+  bool repainting_ = false;  // a full repaint presents once, at its end
+  std::shared_ptr<bool> repaintpending_;
   std::unique_ptr<tformwindow> window_;
   std::vector<std::uint32_t> buffer_;
   int bufw_ = 0, bufh_ = 0;

@@ -7,6 +7,7 @@
 #include "platform/display.h"
 #include "platform/programpath.h"
 #include "shell/_mainform.h"
+#include "util/systemhelpers.h"
 #include "util/texthelpers.h"
 
 bool isanotherinstancerunning() { return namedlockheld(getprogramname()); }
@@ -19,7 +20,11 @@ tlockhandle createinstancemutex() {
 void releaseinstancemutex(tlockhandle h) { releasenamedlock(h); }
 
 int runquellix() {
-  if (isanotherinstancerunning()) return 0;
+  initializesystemhelpers();
+  if (isanotherinstancerunning()) {
+    finalizesystemhelpers();
+    return 0;
+  }
   tlockhandle mutex = createinstancemutex();
   tapplication* app = application();
   app->ShowMainForm = false;
@@ -30,6 +35,7 @@ int runquellix() {
   app->Run();
   releaseinstancemutex(mutex);
   delete mainform;
+  finalizesystemhelpers();
   return 0;
 }
 

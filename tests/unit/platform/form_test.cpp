@@ -87,6 +87,42 @@ TEST_F(Forms, ShowPaintsBackgroundAndControlsThenPresentsEverything) {
   EXPECT_EQ(w->presented.size(), before);
 }
 
+TEST_F(Forms, AFullRepaintReachesTheScreenOnceAndMovesRepaintLater) {
+  tform f(nullptr);
+  f.SetBounds(0, 0, 60, 20);
+  struct tshowing : trecordingcontrol {
+    using trecordingcontrol::trecordingcontrol;
+    void Paint() override {
+      trecordingcontrol::Paint();
+      Parent()->ShowRect(BoundsRect());
+    }
+  };
+  auto* a = new tshowing(&f);
+  a->setParent(&f);
+  a->SetBounds(0, 0, 10, 10);
+  auto* b = new tshowing(&f);
+  b->setParent(&f);
+  b->SetBounds(20, 0, 10, 10);
+  f.AfterConstruction();
+  f.Show();
+  auto* w = theadlesswindow::of(f.Handle());
+  w->presented.clear();
+  f.Repaint();
+  EXPECT_EQ(w->presented, (std::vector<trect>{{0, 0, 60, 20}}));
+  // A control painting on its own shows just its rectangle.
+  a->Repaint();
+  EXPECT_EQ(w->presented.back(), (trect{0, 0, 10, 10}));
+  // Moving controls leaves holes that the form paints over once, from the loop.
+  int before = b->paints;
+  a->setLeft(40);
+  b->setTop(5);
+  EXPECT_EQ(b->paints, before);
+  loop.processmessages();
+  EXPECT_EQ(b->paints, before + 1);
+  loop.processmessages();
+  EXPECT_EQ(b->paints, before + 1);
+}
+
 TEST_F(Forms, MouseGoesToTheControlUnderThePointerAndStaysWithItUntilRelease) {
   tform f(nullptr);
   f.SetBounds(0, 0, 100, 50);
