@@ -1,0 +1,157 @@
+// Forms on a real X server: the back buffer reaches the window, input arrives
+// as virtual keys and client-area mouse positions, and hiding keeps the window.
+#include <gtest/gtest.h>
+// X11 after the test framework: its macros (None, Bool) would break the framework's headers.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+
+#include <chrono>
+#include <thread>
+
+#include "platform/application.h"
+#include "platform/canvas.h"
+#include "platform/form.h"
+
+namespace {
+class XForms : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    d = XOpenDisplay(nullptr);
+    ASSERT_NE(d, nullptr) << "these tests need DISPLAY";
+  }
+  void TearDown() override {
+    if (d) XCloseDisplay(d);
+  }
+  // Runs the loop until pred holds or a second has passed.
+  template <typename P>
+  bool until(P pred) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (std::chrono::steady_clock::now() < end) {
+      application()->ProcessMessages();
+      XSync(d, False);
+      if (pred()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+  }
+  bool viewable(Window w) {
+    XWindowAttributes wa;
+    return XGetWindowAttributes(d, w, &wa) && wa.map_state == IsViewable;
+  }
+  unsigned long pixelat(Window w, int x, int y) {
+    XImage* img = XGetImage(d, w, x, y, 1, 1, AllPlanes, ZPixmap);
+    if (!img) return ~0ul;
+    unsigned long p = XGetPixel(img, 0, 0) & 0xFFFFFF;
+    XDestroyImage(img);
+    return p;
+  }
+  void sendkey(Window w, KeySym ks, unsigned state) {
+    XEvent e{};
+    e.xkey.type = KeyPress;
+    e.xkey.display = d;
+    e.xkey.window = w;
+    e.xkey.root = DefaultRootWindow(d);
+    e.xkey.state = state;
+    e.xkey.keycode = XKeysymToKeycode(d, ks);
+    e.xkey.same_screen = True;
+    XSendEvent(d, w, True, KeyPressMask, &e);
+    XFlush(d);
+  }
+  void sendbutton(Window w, int type, int x, int y) {
+    XEvent e{};
+    e.xbutton.type = type;
+    e.xbutton.display = d;
+    e.xbutton.window = w;
+    e.xbutton.root = DefaultRootWindow(d);
+    e.xbutton.x = x;
+    e.xbutton.y = y;
+    e.xbutton.button = Button1;
+    e.xbutton.same_screen = True;
+    XSendEvent(d, w, True, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &e);
+    XFlush(d);
+  }
+  Display* d = nullptr;
+};
+}  // namespace
+
+TEST_F(XForms, BackBufferReachesTheWindowAndHidingKeepsItsHandle) {
+  tform f(nullptr);
+  f.setPopup(true);
+  f.SetBounds(30, 40, 60, 30);
+  f.setColor(0x336699);  // 0x00BBGGRR
+  f.OnPaint = [&](tobject*) {
+    f.Canvas()->Brush().setColor(clRed);
+    f.Canvas()->FillRect({10, 5, 20, 15});
+  };
+  f.AfterConstruction();
+  Window w = Window(f.Handle());
+  ASSERT_NE(w, 0u);
+  EXPECT_FALSE(viewable(w));
+  f.Show();
+  ASSERT_TRUE(until([&] { return viewable(w); }));
+  ASSERT_TRUE(until([&] { return pixelat(w, 4 + 1, 4 + 1) == 0x996633ul; }));  // screen pixels are 0xRRGGBB
+  EXPECT_EQ(pixelat(w, 4 + 12, 4 + 7), 0xFF0000ul);
+  EXPECT_EQ(pixelat(w, 0, 0), 0xC0C0C0ul);  // the sizing frame's outer edge
+  f.Hide();
+  ASSERT_TRUE(until([&] { return !viewable(w); }));
+  f.Show();
+  ASSERT_TRUE(until([&] { return viewable(w); }));
+  EXPECT_EQ(Window(f.Handle()), w);
+}
+
+TEST_F(XForms, KeysAndMouseArriveInTheFormsTerms) {
+  tform f(nullptr);
+  f.setPopup(true);
+  f.SetBounds(10, 10, 80, 40);
+  int key = 0;
+  tshiftstate shift = 0;
+  f.OnKeyDown = [&](tobject*, int& k, tshiftstate s) {
+    key = k;
+    shift = s;
+  };
+  tpoint down{-1, -1};
+  int clicks = 0;
+  f.OnMouseDown = [&](tobject*, tmousebutton, tshiftstate, int x, int y) { down = {x, y}; };
+  f.OnClick = [&](tobject*) { ++clicks; };
+  f.AfterConstruction();
+  f.Show();
+  Window w = Window(f.Handle());
+  ASSERT_TRUE(until([&] { return viewable(w); }));
+  sendkey(w, XK_Left, ControlMask | ShiftMask);
+  ASSERT_TRUE(until([&] { return key != 0; }));
+  EXPECT_EQ(key, vk::Left);
+  EXPECT_EQ(shift, unsigned(ssCtrl | ssShift));
+  sendkey(w, XK_q, Mod1Mask);
+  ASSERT_TRUE(until([&] { return key == 'Q'; }));
+  EXPECT_EQ(shift, unsigned(ssAlt));
+  sendbutton(w, ButtonPress, 20, 14);
+  sendbutton(w, ButtonRelease, 20, 14);
+  ASSERT_TRUE(until([&] { return clicks == 1; }));
+  EXPECT_EQ(down, (tpoint{16, 10}));  // client coordinates, inside the 4-pixel frame
+}
+
+TEST_F(XForms, TheWindowManagersCloseGoesThroughCloseQuery) {
+  tform f(nullptr);
+  f.SetBounds(0, 0, 50, 20);
+  int asked = 0;
+  f.OnCloseQuery = [&](tobject*, bool& can) {
+    ++asked;
+    can = false;
+  };
+  f.AfterConstruction();
+  f.Show();
+  Window w = Window(f.Handle());
+  ASSERT_TRUE(until([&] { return viewable(w); }));
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = w;
+  e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = long(XInternAtom(d, "WM_DELETE_WINDOW", False));
+  XSendEvent(d, w, False, NoEventMask, &e);
+  XFlush(d);
+  ASSERT_TRUE(until([&] { return asked == 1; }));
+  EXPECT_TRUE(f.Visible());
+  EXPECT_TRUE(viewable(w));
+}
