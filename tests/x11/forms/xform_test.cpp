@@ -78,7 +78,8 @@ class XForms : public ::testing::Test {
 TEST_F(XForms, BackBufferReachesTheWindowAndHidingKeepsItsHandle) {
   tform f(nullptr);
   f.setPopup(true);
-  f.SetBounds(30, 40, 60, 30);
+  // A place no other test window covers: XGetImage reads only what is visible.
+  f.SetBounds(400, 500, 60, 30);
   f.setColor(0x336699);  // 0x00BBGGRR
   f.OnPaint = [&](tobject*) {
     f.Canvas()->Brush().setColor(clRed);
@@ -103,7 +104,7 @@ TEST_F(XForms, BackBufferReachesTheWindowAndHidingKeepsItsHandle) {
 TEST_F(XForms, KeysAndMouseArriveInTheFormsTerms) {
   tform f(nullptr);
   f.setPopup(true);
-  f.SetBounds(10, 10, 80, 40);
+  f.SetBounds(10, 600, 80, 40);
   int key = 0;
   tshiftstate shift = 0;
   f.OnKeyDown = [&](tobject*, int& k, tshiftstate s) {
