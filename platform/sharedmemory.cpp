@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -26,8 +27,11 @@ bool mapwhole(int fd, std::size_t size, std::uint8_t*& data) {
 std::string tsharedmemory::systemname(const std::string& name) {
   // Names are the family's plain words; anything else is escaped so that no
   // name can reach outside the shared-memory folder.
+  // VANTOR_NAMESPACE sets a family apart from the user's other families (tests run side by side).
+  std::string word = name;
+  if (const char* ns = std::getenv("VANTOR_NAMESPACE"); ns && *ns) word = std::string(ns) + "." + name;
   std::string out = "/vantor." + std::to_string(getuid()) + ".";
-  for (unsigned char c : name) {
+  for (unsigned char c : word) {
     if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_') {
       out += char(c);
     } else {
