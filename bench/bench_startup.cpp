@@ -45,6 +45,7 @@ void BM_StartToFirstMappedWindow(benchmark::State& state) {
     state.SkipWithError("no DISPLAY");
     return;
   }
+  XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });  // windows vanish while we look
   fs::path dir = fs::temp_directory_path() / ("quellix-bench-" + std::to_string(getpid()));
   fs::create_directories(dir);
   std::string exe = (dir / "quellixbench").string();

@@ -19,12 +19,7 @@ class platformscreen : public ::testing::Test {
     workarea = XInternAtom(display, "_NET_WORKAREA", False);
     desktop = XInternAtom(display, "_NET_CURRENT_DESKTOP", False);
   }
-  void TearDown() override {
-    XDeleteProperty(display, root, workarea);
-    XDeleteProperty(display, root, desktop);
-    XSync(display, False);
-    XCloseDisplay(display);
-  }
+  void TearDown() override { XCloseDisplay(display); }
   void setcardinals(Atom property, std::vector<long> values) {
     XChangeProperty(display, root, property, XA_CARDINAL, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(values.data()), int(values.size()));
@@ -66,6 +61,9 @@ TEST_F(platformscreen, WorkAreaOfTheCurrentDesktopOrTheWholeScreen) {
   setcardinals(desktop, {0});
   setcardinals(workarea, {0, 0, 0, 0});
   EXPECT_EQ(screeninfo().workarea(), whole);
+  XDeleteProperty(display, root, workarea);
+  XDeleteProperty(display, root, desktop);
+  XSync(display, False);
 }
 
 }  // namespace

@@ -32,6 +32,8 @@ tchild spawn(const std::string& exe, const std::vector<std::string>& args = {},
   c.errfile = exe + "." + std::to_string(std::rand()) + ".err";
   posix_spawn_file_actions_t fa;
   posix_spawn_file_actions_init(&fa);
+  // Not the test's own output: a child left behind would keep the test runner waiting on it.
+  posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&fa, 2, c.errfile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   std::vector<std::string> all{exe};
   all.insert(all.end(), args.begin(), args.end());
@@ -77,6 +79,8 @@ class Process : public ::testing::Test {
   void SetUp() override {
     d = XOpenDisplay(nullptr);
     ASSERT_NE(d, nullptr) << "these tests need DISPLAY";
+    // Windows of other clients come and go while we look at them.
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
     dir = fs::temp_directory_path() / ("quellix-proc-" + std::to_string(getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);

@@ -180,7 +180,9 @@ TEST(x11windows, FamilyMessagesBetweenProcesses) {
   EXPECT_EQ(ws.sendmessage(theirs, FM_RESTARTSOURCES, 5, -7), 0);
   EXPECT_TRUE(waituntil([&] { return ws.getwindowtext(theirs) == "got 1691 5 -7"; }));
 
-  // A broadcast reaches both, ours at once.
+  // A broadcast reaches both, ours at once (once the window manager has framed theirs, it is
+  // listed as the client it frames).
+  ASSERT_TRUE(waituntil([&] { return listed(theirs); }));
   broadcastmessage(FM_TERMINATE, 9);
   EXPECT_EQ(r.got.size(), 5u);
   EXPECT_TRUE(waituntil([&] { return ws.getwindowtext(theirs) == "got 1692 9 0"; }));
