@@ -2,6 +2,7 @@
 // to our windows arrive through FLTK's event loop.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <unistd.h>
 #include <X11/Xutil.h>
 
 #include <FL/Fl.H>
@@ -128,6 +129,15 @@ class tx11windowsystem : public twindowsystem {
       XMapWindow(d, Window(w));
     else
       XWithdrawWindow(d, Window(w), DefaultScreen(d));
+    if (trap.failed()) return false;
+    // Return once the window manager has done it (at most 100 ms), as a caller that shows a
+    // window and then hands the focus on expects; else a late map takes the focus back.
+    for (int i = 0; i < 100; ++i) {
+      XWindowAttributes wa;
+      if (!XGetWindowAttributes(d, Window(w), &wa)) break;
+      if ((wa.map_state == IsViewable) == show) break;
+      usleep(1000);
+    }
     return !trap.failed();
   }
 
