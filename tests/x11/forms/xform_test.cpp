@@ -6,6 +6,8 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
+#include <unistd.h>
+
 #include <chrono>
 #include <thread>
 
@@ -17,7 +19,8 @@ namespace {
 class XForms : public ::testing::Test {
  protected:
   void SetUp() override {
-    d = XOpenDisplay(nullptr);
+    // A busy server can turn a connection away for a moment.
+    for (int i = 0; i < 50 && !(d = XOpenDisplay(nullptr)); ++i) usleep(100000);
     ASSERT_NE(d, nullptr) << "these tests need DISPLAY";
   }
   void TearDown() override {

@@ -77,7 +77,8 @@ std::string slurp(const std::string& path) {
 class Process : public ::testing::Test {
  protected:
   void SetUp() override {
-    d = XOpenDisplay(nullptr);
+    // A busy server can turn a connection away for a moment.
+    for (int i = 0; i < 50 && !(d = XOpenDisplay(nullptr)); ++i) usleep(100000);
     ASSERT_NE(d, nullptr) << "these tests need DISPLAY";
     // Windows of other clients come and go while we look at them.
     XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
