@@ -20,9 +20,7 @@ asan:
 	@cd build-asan && ctest --output-on-failure -j "$$(nproc)" -L unit
 
 bench:
-	@scripts/deps.sh bench
-	@scripts/build.sh build-bench -DCMAKE_BUILD_TYPE=Release
-	@for b in build-bench/bench/*; do [ -x "$$b" ] && "$$b"; done; true
+	@scripts/bench.sh
 
 fuzz:
 	@scripts/deps.sh fuzz

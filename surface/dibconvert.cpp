@@ -208,22 +208,14 @@ void truecolorhigh(const TDIBDescriptor& s, TDIBDescriptor& result, int bitcount
     for (std::int64_t x = 0; x < w; ++x, p += 3) ++start[std::size_t(bucketof(p)) + 1];
   }
   for (std::size_t b = 1; b <= 65536; ++b) start[b] += start[b - 1];
-  // lows: the low bits of every pixel, grouped by bucket; place: where each
-  // pixel (in storage order) went, so that the indexes found per bucket can be
-  // carried back to the pixels without walking the tree for each of them.
+  // lows: the low bits of every pixel, grouped by bucket. Pixels fill their
+  // bucket in storage order, so replaying that fill later finds each pixel's
+  // place again without keeping it (and without walking the tree per pixel).
   std::unique_ptr<std::uint8_t[]> lows(new std::uint8_t[n]);
-  std::unique_ptr<std::uint32_t[]> place(new std::uint32_t[n]);
-  {
-    std::vector<std::uint32_t> fill(start.begin(), start.end() - 1);
-    std::size_t i = 0;
-    for (std::int64_t y = 0; y < rows; ++y) {
-      const std::uint8_t* p = s.Bits + stride * y;
-      for (std::int64_t x = 0; x < w; ++x, p += 3, ++i) {
-        const std::uint32_t k = fill[std::size_t(bucketof(p))]++;
-        lows[k] = lowof(p);
-        place[i] = k;
-      }
-    }
+  std::vector<std::uint32_t> fill(start.begin(), start.end() - 1);
+  for (std::int64_t y = 0; y < rows; ++y) {
+    const std::uint8_t* p = s.Bits + stride * y;
+    for (std::int64_t x = 0; x < w; ++x, p += 3) lows[fill[std::size_t(bucketof(p))]++] = lowof(p);
   }
   std::vector<dibcell> cells;
   cells.reserve(n);
@@ -267,12 +259,13 @@ void truecolorhigh(const TDIBDescriptor& s, TDIBDescriptor& result, int bitcount
   lows.reset();
 
   TDIBDescriptor d = reducedresult(s, bitcount, sp);
-  std::size_t i = 0;
-  eachrow(s, d, [&](const std::uint8_t*, std::uint8_t* dst) {
+  std::copy(start.begin(), start.end() - 1, fill.begin());
+  eachrow(s, d, [&](const std::uint8_t* src, std::uint8_t* dst) {
+    const std::uint8_t* p = src;
     if (bitcount == 8) {
-      for (std::int64_t x = 0; x < w; ++x, ++i) dst[x] = grouped[place[i]];
+      for (std::int64_t x = 0; x < w; ++x, p += 3) dst[x] = grouped[fill[std::size_t(bucketof(p))]++];
     } else {
-      for (std::int64_t x = 0; x < w; ++x, ++i) put4(dst, int(x), grouped[place[i]]);
+      for (std::int64_t x = 0; x < w; ++x, p += 3) put4(dst, int(x), grouped[fill[std::size_t(bucketof(p))]++]);
     }
   });
   result = d;

@@ -49,7 +49,12 @@ class Dibtool : public ::testing::Test {
     std::error_code ec;
     fs::remove_all(dir, ec);
   }
-  std::string path(const char* name) const { return "'" + (dir / name).string() + "'"; }
+  std::string path(const char* name) const {
+    std::string quoted = "'";
+    quoted += (dir / name).string();
+    quoted += '\'';
+    return quoted;
+  }
   fs::path dir;
 };
 
