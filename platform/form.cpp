@@ -74,7 +74,9 @@ void tform::setStayOnTop(bool on) { window_->setstayontop(on); }
 void tform::setShowInTaskbar(bool show) { window_->setskiptaskbar(!show); }
 void tform::BeginMove() { window_->beginmove(); }
 void tform::BeginResize(int edges) { window_->beginresize(edges); }
-void tform::BringToFront() { window_->activate(); }
+void tform::BringToFront() {
+  if (Visible()) windowsystem().setforegroundwindow(Handle());
+}
 
 void tform::Close() {
   if (!CloseQuery()) return;

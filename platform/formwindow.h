@@ -41,7 +41,6 @@ class tformwindow {
   // Lets the user move or resize the window with the pointer that is down now.
   virtual void beginmove() = 0;
   virtual void beginresize(int edges) = 0;
-  virtual void activate() = 0;
 };
 
 using tformwindowfactory = std::unique_ptr<tformwindow> (*)(tformwindowsink* sink, int width, int height);

@@ -22,7 +22,6 @@ class theadlesswindow : public tformwindow {
   void present(const tpixelview& picture, const trect& r) override;
   void beginmove() override { ++moves; }
   void beginresize(int edges) override { resizes.push_back(edges); }
-  void activate() override { ++activations; }
 
   tformwindowsink* sink;
   trect bounds;
@@ -30,7 +29,7 @@ class theadlesswindow : public tformwindow {
   std::string caption;
   tpoint minsize;
   std::vector<trect> presented;
-  int moves = 0, activations = 0;
+  int moves = 0;
   std::vector<int> resizes;
 
   // The last window made for a form (tests reach it through the form's handle).

@@ -205,17 +205,6 @@ class txformwindow : public tformwindow {
     if (d >= 0) beginmoveresize(d);
   }
 
-  void activate() override {
-    if (!mapped_) return;
-    XRaiseWindow(d_, w_);
-    if (wmsupports(xatom("_NET_ACTIVE_WINDOW"))) {
-      sendtoroot(xatom("_NET_ACTIVE_WINDOW"), 1, CurrentTime, 0, 0, 0);
-    } else {
-      XSetInputFocus(d_, w_, RevertToParent, CurrentTime);
-    }
-    XFlush(d_);
-  }
-
   bool handle(XEvent& e) {
     switch (e.type) {
       case Expose:
