@@ -194,7 +194,7 @@ class txformwindow : public tformwindow {
     } else {
       presentconverted(pic, r);
     }
-    XFlush(d_);
+    // No flush here: the loop flushes once before it waits, so the panels of one tick share a write.
   }
 
   void beginmove() override { beginmoveresize(8); }
