@@ -1,22 +1,9 @@
 // File services the profile store and friends need: whole-file reads, atomic
 // replacement and folder creation.
 #pragma once
+#include "platform/exceptions.h"
 #include <stdexcept>
 #include <string>
-
-// The platform's file errors; the message names the file and the system's reason.
-class EFOpenError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-class EFCreateError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-class EWriteError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
 
 bool fileexists(const std::string& path);
 bool directoryexists(const std::string& path);

@@ -2,6 +2,7 @@
 // size and is zero-initialised; its bytes are reached between Lock and Unlock.
 // Blocks are shared by handle and freed with the last handle.
 #pragma once
+#include "platform/exceptions.h"
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -11,12 +12,6 @@ constexpr unsigned GMEM_FIXED = 0x00;
 constexpr unsigned GMEM_MOVEABLE = 0x02;
 constexpr unsigned GMEM_ZEROINIT = 0x40;
 constexpr unsigned GHND = GMEM_MOVEABLE | GMEM_ZEROINIT;
-
-// Raised by callers that cannot get the memory they asked for.
-class EOutOfMemory : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
 
 class tglobalmemory;
 using hglobal = std::shared_ptr<tglobalmemory>;

@@ -1,8 +1,9 @@
 // The base of every picture class: size, emptiness, the modified flag and
 // change event, stream and file storage, clipboard exchange, drawing onto a
-// canvas and the Assign/AssignTo protocol. Also the graphic error classes
-// and the registry of picture formats by file extension and clipboard format.
+// canvas and the Assign/AssignTo protocol; also the registry of picture
+// formats by file extension and clipboard format.
 #pragma once
+#include "platform/exceptions.h"
 #include <cstddef>
 #include <functional>
 #include <iosfwd>
@@ -17,41 +18,6 @@
 #include "platform/types.h"
 
 class tcanvas;
-
-// Data that is not a picture of the expected kind (a clipboard block of the
-// wrong format, a malformed file).
-class EInvalidGraphic : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-// Assign between classes that cannot be converted into each other.
-class EConvertError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-// A drawing resource (a pixel store, a canvas, a palette) cannot be created.
-class EOutOfResources : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-// A stream ended before the bytes asked for, or refused to take them.
-class EReadError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-class EWriteError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-// A file could not be opened for reading or created for writing.
-class EFOpenError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-class EFCreateError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
 
 // Reads exactly size bytes or raises EReadError.
 void ReadBuffer(std::istream& in, void* buffer, std::size_t size);

@@ -1,16 +1,10 @@
 // Starting other programs: the named file itself as a new process, never
 // through a shell, neither waited for nor tracked.
 #pragma once
+#include "platform/exceptions.h"
 #include <stdexcept>
 #include <string>
 #include <vector>
-
-// The platform's input/output error, with the system's error number.
-class EInOutError : public std::runtime_error {
- public:
-  EInOutError(const std::string& what, int code) : std::runtime_error(what), errorcode(code) {}
-  int errorcode;
-};
 
 // Starts file with the arguments (argv[0] is file); the new process inherits
 // the current folder and environment but none of our open files. True when it
