@@ -84,6 +84,14 @@ bool tprocstatistics::due(const tfile& f, std::int64_t now) const {
   return !f.hasread || now - f.readat >= freshness_ || now < f.readat;
 }
 
+bool tprocstatistics::takedue(tfile& f) {
+  std::int64_t now = clock_();
+  if (!due(f, now)) return false;
+  f.hasread = true;
+  f.readat = now;
+  return true;
+}
+
 long tprocstatistics::readfile(tfile& f, char* buf, long size) {
   // The files stay open: a read from offset 0 makes the kernel write them anew.
   for (int attempt = 0; attempt < 2; ++attempt) {
@@ -116,10 +124,7 @@ long tprocstatistics::readfile(tfile& f, char* buf, long size) {
 }
 
 const tprocstatistics::tmeminfo& tprocstatistics::meminfo() {
-  std::int64_t now = clock_();
-  if (!due(meminfofile_, now)) return meminfo_;
-  meminfofile_.hasread = true;
-  meminfofile_.readat = now;
+  if (!takedue(meminfofile_)) return meminfo_;
   char buf[8192];
   tmeminfo m;
   if (readfile(meminfofile_, buf, sizeof buf) > 0) {
@@ -155,10 +160,7 @@ const tprocstatistics::tmeminfo& tprocstatistics::meminfo() {
 }
 
 const tprocstatistics::tvmstat& tprocstatistics::vmstat() {
-  std::int64_t now = clock_();
-  if (!due(vmstatfile_, now)) return vmstat_;
-  vmstatfile_.hasread = true;
-  vmstatfile_.readat = now;
+  if (!takedue(vmstatfile_)) return vmstat_;
   char buf[16384];
   tvmstat s;
   if (readfile(vmstatfile_, buf, sizeof buf) > 0) {
@@ -182,10 +184,7 @@ const tprocstatistics::tvmstat& tprocstatistics::vmstat() {
 }
 
 const tprocstatistics::tloadavg& tprocstatistics::loadavg() {
-  std::int64_t now = clock_();
-  if (!due(loadavgfile_, now)) return loadavg_;
-  loadavgfile_.hasread = true;
-  loadavgfile_.readat = now;
+  if (!takedue(loadavgfile_)) return loadavg_;
   char buf[256];
   tloadavg l;
   if (readfile(loadavgfile_, buf, sizeof buf) > 0) {

@@ -85,6 +85,8 @@ class tprocstatistics : public tstatisticsprovider {
   // Reads the file into buf (NUL-terminated); length, or -1 when unreadable.
   long readfile(tfile& f, char* buf, long size);
   bool due(const tfile& f, std::int64_t now) const;
+  // True when the file must be read again now; it then counts as read at this moment.
+  bool takedue(tfile& f);
   bool samplecpu(tcputimes& t);
 
   std::string root_;
