@@ -367,5 +367,3 @@ void tform::windowfocus(bool focused) {
     });
   }
 }
-
-void tform::windowmapped(bool) {}

@@ -112,7 +112,6 @@ class tform : public twincontrol, private tformwindowsink, public tmessagereceiv
   void windowkey(bool down, int key, tshiftstate shift) override;
   void windowcloserequest() override;
   void windowfocus(bool focused) override;
-  void windowmapped(bool mapped) override;
   void resizebuffer();
   void present(const trect& outer);
   int frameedges(int x, int y) const;

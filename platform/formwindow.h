@@ -18,7 +18,6 @@ class tformwindowsink {
   virtual void windowkey(bool down, int key, tshiftstate shift) = 0;
   virtual void windowcloserequest() = 0;
   virtual void windowfocus(bool focused) = 0;
-  virtual void windowmapped(bool mapped) = 0;
   enum : int { mousedown, mouseup, mousemove, mousedblclick };
 };
 

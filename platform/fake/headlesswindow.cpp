@@ -14,8 +14,8 @@ std::uint64_t nextid = 0x7E000001;
 tfakewindowsystem* fakews() { return dynamic_cast<tfakewindowsystem*>(&windowsystem()); }
 }  // namespace
 
-theadlesswindow::theadlesswindow(tformwindowsink* s, int width, int height)
-    : sink(s), bounds{0, 0, width, height} {
+theadlesswindow::theadlesswindow(tformwindowsink*, int width, int height)
+    : bounds{0, 0, width, height} {
   if (auto* ws = fakews())
     handle_ = ws->createwindow("", false);
   else

@@ -23,7 +23,6 @@ class theadlesswindow : public tformwindow {
   void beginmove() override { ++moves; }
   void beginresize(int edges) override { resizes.push_back(edges); }
 
-  tformwindowsink* sink;
   trect bounds;
   bool visible = false, decorated = true, stayontop = false, skiptaskbar = false;
   std::string caption;

@@ -123,9 +123,8 @@ class tfltkloop : public teventloop {
 
   // A due timeout makes Fl::wait return, so the loop sees the new work at once.
   static void wake() {
-    if (fl_display_ready()) Fl::add_timeout(0.0, [](void*) {}, nullptr);
+    if (xdisplay()) Fl::add_timeout(0.0, [](void*) {}, nullptr);
   }
-  static bool fl_display_ready() { return xdisplay() != nullptr; }
 
   void runposted() {
     while (!posted_.empty()) {

@@ -270,12 +270,6 @@ class txformwindow : public tformwindow {
         if (e.xfocus.detail == NotifyPointer || e.xfocus.detail == NotifyInferior) return true;
         sink_->windowfocus(e.type == FocusIn);
         return true;
-      case MapNotify:
-        sink_->windowmapped(true);
-        return true;
-      case UnmapNotify:
-        sink_->windowmapped(false);
-        return true;
       case ClientMessage:
         if (e.xclient.message_type == xatom("WM_PROTOCOLS") &&
             Atom(e.xclient.data.l[0]) == xatom("WM_DELETE_WINDOW")) {
@@ -284,7 +278,8 @@ class txformwindow : public tformwindow {
         }
         return false;  // family messages are the window system's
       default:
-        return e.type == ReparentNotify || e.type == GravityNotify || e.type == KeymapNotify;
+        return e.type == MapNotify || e.type == UnmapNotify || e.type == ReparentNotify ||
+               e.type == GravityNotify || e.type == KeymapNotify;
     }
   }
 
