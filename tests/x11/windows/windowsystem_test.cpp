@@ -35,6 +35,20 @@ bool listed(hwnd w) {
   return std::find(all.begin(), all.end(), w) != all.end();
 }
 
+// The window manager has framed the window and marked it WM_STATE: until then a
+// window being reparented can be listed as its frame for a moment.
+bool managed(hwnd w) {
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  Atom wmstate = XInternAtom(fl_display, "WM_STATE", False);
+  bool ok = XGetWindowProperty(fl_display, Window(w), wmstate, 0, 2, False, wmstate, &type, &format, &count,
+                               &after, &data) == Success && data && count > 0;
+  if (data) XFree(data);
+  return ok && listed(w);
+}
+
 std::string run(const std::string& command) {
   std::string out;
   if (FILE* f = popen(command.c_str(), "r")) {
@@ -180,12 +194,12 @@ TEST(x11windows, FamilyMessagesBetweenProcesses) {
   EXPECT_EQ(ws.sendmessage(theirs, FM_RESTARTSOURCES, 5, -7), 0);
   EXPECT_TRUE(waituntil([&] { return ws.getwindowtext(theirs) == "got 1691 5 -7"; }));
 
-  // A broadcast reaches both, ours at once (once the window manager has framed theirs, it is
-  // listed as the client it frames).
-  ASSERT_TRUE(waituntil([&] { return listed(theirs); }));
+  // A broadcast reaches both, ours at once (once the window manager has framed theirs).
+  ASSERT_TRUE(waituntil([&] { return managed(theirs); }));
   broadcastmessage(FM_TERMINATE, 9);
   EXPECT_EQ(r.got.size(), 5u);
-  EXPECT_TRUE(waituntil([&] { return ws.getwindowtext(theirs) == "got 1692 9 0"; }));
+  EXPECT_TRUE(waituntil([&] { return ws.getwindowtext(theirs) == "got 1692 9 0"; }))
+      << "caption: " << ws.getwindowtext(theirs) << ", listed: " << listed(theirs);
 
   ws.unregisterreceiver(ours);
   EXPECT_TRUE(ws.postmessage(ours, FM_RECAPTURE, 0, 0));  // nobody listens: swallowed
