@@ -2,8 +2,8 @@
 // operations, the value text with a warm glyph cache, text extents, fills.
 #include <benchmark/benchmark.h>
 
-#include "platform/bitmap.h"
-#include "platform/canvas.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/graphics/canvas.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "panels/pagefaultcountpanel.h"
 #include "panels/swapfilesizepanel.h"
 #include "panels/threadcountpanel.h"
-#include "platform/statistics.h"
-#include "platform/sysinfo.h"
+#include "platform/os/statistics.h"
+#include "platform/os/sysinfo.h"
 
 namespace {
 

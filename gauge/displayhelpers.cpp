@@ -1,8 +1,8 @@
 #include "gauge/displayhelpers.h"
 
-#include "platform/application.h"
-#include "platform/canvas.h"
-#include "platform/screen.h"
+#include "platform/ui/application.h"
+#include "platform/graphics/canvas.h"
+#include "platform/ui/screen.h"
 
 int getscreenbitsperpixel() { return screeninfo().bitsperpixel(); }
 

@@ -9,8 +9,8 @@
 #include "gauge/gaugepanel.h"
 #include "gauge/halftone.h"
 #include "gauge/panelhost.h"
-#include "platform/bitmap.h"
-#include "platform/canvas.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/graphics/canvas.h"
 #include "surface/bitmapex.h"
 
 namespace {

@@ -2,8 +2,8 @@
 
 #include "gauge/displayhelpers.h"
 #include "gauge/panelhost.h"
-#include "platform/bitmap.h"
-#include "platform/font.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/graphics/font.h"
 #include "util/profiler.h"
 
 namespace {

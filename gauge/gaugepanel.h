@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/graphiccontrol.h"
+#include "platform/ui/graphiccontrol.h"
 #include "platform/types.h"
 
 class tbitmap;

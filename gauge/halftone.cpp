@@ -1,6 +1,6 @@
 #include "gauge/halftone.h"
 
-#include "platform/bitmap.h"
+#include "platform/graphics/bitmap.h"
 #include "surface/bitmapex.h"
 
 bool mixhalftone(tbitmap& a, tbitmap& b, double r) {

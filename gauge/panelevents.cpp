@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "platform/sound.h"
+#include "platform/audio/sound.h"
 #include "util/texthelpers.h"
 
 namespace {

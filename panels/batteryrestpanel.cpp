@@ -1,6 +1,6 @@
 #include "panels/batteryrestpanel.h"
 
-#include "platform/sysinfo.h"
+#include "platform/os/sysinfo.h"
 #include "util/profiler.h"
 #include "util/texthelpers.h"
 

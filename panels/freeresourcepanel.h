@@ -2,7 +2,7 @@
 // resource meter; "Unknown" without a fill where there is none (as here).
 #pragma once
 #include "panels/statisticsreader.h"
-#include "platform/resourcemeter.h"
+#include "platform/os/resourcemeter.h"
 
 class tfreeresourcepanel : public tmonitorpanel {
  public:

@@ -1,6 +1,6 @@
 #include "panels/pagefaultcountpanel.h"
 
-#include "platform/sysinfo.h"
+#include "platform/os/sysinfo.h"
 #include "util/texthelpers.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "panels/passedtimepanel.h"
 
-#include "platform/sysinfo.h"
+#include "platform/os/sysinfo.h"
 #include "util/texthelpers.h"
 
 TPassedTimePanel::TPassedTimePanel(tcomponent* owner) : tmonitorpanel(owner) {

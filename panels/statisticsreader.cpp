@@ -1,6 +1,6 @@
 #include "panels/statisticsreader.h"
 
-#include "platform/sysinfo.h"
+#include "platform/os/sysinfo.h"
 #include "util/texthelpers.h"
 
 void tstatisticskeys::start(std::initializer_list<std::string_view> startcounters) {

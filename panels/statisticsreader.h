@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "gauge/gaugepanel.h"
-#include "platform/statistics.h"
+#include "platform/os/statistics.h"
 
 // A byte figure that stands for "unknown": a kilobyte figure of -1.
 constexpr std::int64_t unknownbytes = -1024;

@@ -4,7 +4,8 @@
 set -u
 want=(cmake ninja-build g++ pkg-config make
       libfltk1.3-dev libx11-dev libxext-dev libfreetype-dev libfontconfig-dev
-      libsndfile1-dev libasound2-dev fonts-liberation fonts-ipafont-gothic)
+      libsndfile1-dev libasound2-dev libxcomposite-dev libxrandr-dev libxrender-dev libxfixes-dev
+      fonts-liberation fonts-ipafont-gothic)
 for what in "$@"; do
   case "$what" in
     run)   want+=(xvfb hsetroot imagemagick x11-utils) ;;

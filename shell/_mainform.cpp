@@ -1,6 +1,6 @@
 #include "shell/_mainform.h"
 
-#include "platform/programpath.h"
+#include "platform/os/programpath.h"
 
 namespace {
 constexpr int defaultleft = 100, defaulttop = 100, defaultclientwidth = 897, defaultclientheight = 30;

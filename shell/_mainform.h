@@ -3,7 +3,7 @@
 #pragma once
 #include <memory>
 
-#include "platform/form.h"
+#include "platform/ui/form.h"
 #include "util/profiler.h"
 
 class Tmainform : public tform {

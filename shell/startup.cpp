@@ -1,11 +1,10 @@
 #include "shell/startup.h"
 
 #include <cstdio>
-#include <cstdlib>
 
-#include "platform/application.h"
-#include "platform/display.h"
-#include "platform/programpath.h"
+#include "platform/ui/application.h"
+#include "platform/ui/display.h"
+#include "platform/os/programpath.h"
 #include "shell/_mainform.h"
 #include "util/systemhelpers.h"
 #include "util/texthelpers.h"
@@ -42,9 +41,7 @@ int runquellix() {
 int quellixmain(int argc, char** argv) {
   setcommandline(argc, argv);
   if (!opendisplay()) {
-    const char* name = std::getenv("DISPLAY");
-    std::fprintf(stderr, "quellix: cannot open the X display %s\n",
-                 name && *name ? ("\"" + std::string(name) + "\"").c_str() : "(DISPLAY is not set)");
+    std::fprintf(stderr, "quellix: cannot open the X display %s\n", displaydescription().c_str());
     return 1;
   }
   return runquellix();

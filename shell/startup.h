@@ -1,6 +1,6 @@
 // The program entry: one copy per executable name, the main window, the loop.
 #pragma once
-#include "platform/instancelock.h"
+#include "platform/os/instancelock.h"
 
 bool isanotherinstancerunning();
 tlockhandle createinstancemutex();

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/bitmap.h"
-#include "platform/canvas.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/graphics/canvas.h"
 #include "surface/graphicex.h"
 #include "surface/internaldib.h"
 

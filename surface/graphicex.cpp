@@ -1,6 +1,6 @@
 #include "surface/graphicex.h"
 
-#include "platform/clipboard.h"
+#include "platform/graphics/clipboard.h"
 
 void tgraphicex::Assign(tobject* Source) {
   if (auto* clip = dynamic_cast<tclipboard*>(Source)) {

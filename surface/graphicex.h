@@ -5,8 +5,8 @@
 #include <functional>
 #include <string>
 
-#include "platform/graphic.h"
-#include "platform/palette.h"
+#include "platform/graphics/graphic.h"
+#include "platform/graphics/palette.h"
 #include "platform/types.h"
 
 enum tprogressstage { psStarting = 0, psRunning = 1, psEnding = 2 };

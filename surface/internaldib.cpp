@@ -4,9 +4,9 @@
 #include <cstring>
 #include <limits>
 
-#include "platform/filemapping.h"
-#include "platform/globalmemory.h"
-#include "platform/graphic.h"
+#include "platform/os/filemapping.h"
+#include "platform/os/globalmemory.h"
+#include "platform/graphics/graphic.h"
 
 // Inactive debug assertion: documents an invariant, never raises or shows anything.
 #define DIB_ASSERT(cond, msg) ((void)sizeof(cond), (void)(msg))

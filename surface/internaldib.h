@@ -9,8 +9,8 @@
 #include <memory>
 #include <vector>
 
-#include "platform/bitmap.h"
-#include "platform/palette.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/graphics/palette.h"
 #include "surface/dibexceptions.h"
 
 constexpr int dibColorSlots = 260;  // 256 colours, plus room for the three bit-field masks

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "platform/files.h"
+#include "platform/os/files.h"
 #include "util/texthelpers.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/component.h"
+#include "platform/ui/component.h"
 
 class tprofiler : public tobject {
  public:

@@ -2,11 +2,11 @@
 
 #include <cstring>
 
-#include "platform/files.h"
-#include "platform/process.h"
-#include "platform/sharedmemory.h"
-#include "platform/sysinfo.h"
-#include "platform/windowsystem.h"
+#include "platform/os/files.h"
+#include "platform/os/process.h"
+#include "platform/os/sharedmemory.h"
+#include "platform/os/sysinfo.h"
+#include "platform/ui/windowsystem.h"
 #include "util/texthelpers.h"
 #include "util/windowseeker.h"
 

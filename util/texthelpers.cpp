@@ -1,6 +1,6 @@
 #include "util/texthelpers.h"
 
-#include "platform/programpath.h"
+#include "platform/os/programpath.h"
 
 
 std::string separatethousands(const std::string& digits) {

@@ -1,6 +1,6 @@
 #include "util/windowseeker.h"
 
-#include "platform/windowsystem.h"
+#include "platform/ui/windowsystem.h"
 #include "util/texthelpers.h"
 
 bool twindowseeker::matches(const std::string& caption) const {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/component.h"
+#include "platform/ui/component.h"
 
 class twindowseeker : public tobject {
  public:

@@ -1,6 +1,6 @@
 // A screen whose depth and work area a test sets; installed while it lives.
 #pragma once
-#include "platform/screen.h"
+#include "platform/ui/screen.h"
 
 class tfakescreen : public tscreeninfo {
  public:

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/sound.h"
+#include "platform/audio/sound.h"
 
 class tfakesounddevice : public tsounddevice {
  public:

@@ -6,7 +6,7 @@
 #include <map>
 #include <vector>
 
-#include "platform/windowsystem.h"
+#include "platform/ui/windowsystem.h"
 
 class tfakewindowsystem : public twindowsystem {
  public:

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/formwindow.h"
+#include "platform/ui/formwindow.h"
 
 class theadlesswindow : public tformwindow {
  public:

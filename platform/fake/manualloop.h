@@ -7,7 +7,7 @@
 #include <map>
 #include <memory>
 
-#include "platform/eventloop.h"
+#include "platform/ui/eventloop.h"
 
 class tmanualloop : public teventloop {
  public:

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/resourcemeter.h"
-#include "platform/statistics.h"
-#include "platform/sysinfo.h"
+#include "platform/os/resourcemeter.h"
+#include "platform/os/statistics.h"
+#include "platform/os/sysinfo.h"
 
 class tsimulatedstatistics : public tstatisticsprovider {
  public:

@@ -10,7 +10,7 @@
 #include <map>
 #include <memory>
 
-#include "platform/eventloop.h"
+#include "platform/ui/eventloop.h"
 #include "platform/x11/xdisplay.h"
 
 namespace {

@@ -1,11 +1,11 @@
-#include "platform/messagebox.h"
+#include "platform/ui/messagebox.h"
 
 #include <FL/Fl.H>
 #include <FL/fl_ask.H>
 
 #include <cstdio>
 
-#include "platform/application.h"
+#include "platform/ui/application.h"
 #include "platform/x11/xdisplay.h"
 
 int showmessagebox(const std::string& text, const std::string& caption, int flags) {

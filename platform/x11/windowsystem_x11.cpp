@@ -12,7 +12,7 @@
 #include <deque>
 #include <map>
 
-#include "platform/windowsystem.h"
+#include "platform/ui/windowsystem.h"
 #include "platform/x11/errortrap.h"
 #include "platform/x11/x11windows.h"
 #include "platform/x11/xatoms.h"

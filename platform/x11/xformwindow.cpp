@@ -13,7 +13,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/formwindow.h"
+#include "platform/ui/formwindow.h"
 #include "platform/x11/xatoms.h"
 #include "platform/x11/xdisplay.h"
 

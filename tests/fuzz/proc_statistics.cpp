@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/statistics.h"
+#include "platform/os/statistics.h"
 
 namespace {
 std::string& root() {

@@ -7,7 +7,7 @@
 #include <string>
 #include <system_error>
 
-#include "platform/graphic.h"
+#include "platform/graphics/graphic.h"
 #include "surface/bitmapex.h"
 
 namespace {

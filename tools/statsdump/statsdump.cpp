@@ -23,8 +23,8 @@
 #include "panels/passedtimepanel.h"
 #include "panels/swapfilesizepanel.h"
 #include "panels/threadcountpanel.h"
-#include "platform/statistics.h"
-#include "platform/sysinfo.h"
+#include "platform/os/statistics.h"
+#include "platform/os/sysinfo.h"
 #include "util/systemhelpers.h"
 
 namespace {

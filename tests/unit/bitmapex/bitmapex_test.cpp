@@ -5,7 +5,7 @@
 #include <random>
 #include <sstream>
 
-#include "platform/clipboard.h"
+#include "platform/graphics/clipboard.h"
 #include "surface/bitmapex.h"
 
 namespace {

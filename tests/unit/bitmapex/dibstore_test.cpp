@@ -1,7 +1,7 @@
 // The DIB store: set-up, the DIB file format and the packed clipboard format.
 #include <gtest/gtest.h>
 
-#include "platform/graphic.h"
+#include "platform/graphics/graphic.h"
 #include "dibtestutil.h"
 
 namespace {

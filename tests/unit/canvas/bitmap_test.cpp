@@ -5,10 +5,10 @@
 #include <cstring>
 #include <sstream>
 
-#include "platform/bitmap.h"
-#include "platform/clipboard.h"
-#include "platform/globalmemory.h"
-#include "platform/palette.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/graphics/clipboard.h"
+#include "platform/os/globalmemory.h"
+#include "platform/graphics/palette.h"
 
 namespace {
 

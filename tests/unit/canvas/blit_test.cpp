@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "platform/bitmap.h"
-#include "platform/canvas.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/graphics/canvas.h"
 #include "surface.h"
 
 namespace {

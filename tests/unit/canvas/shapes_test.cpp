@@ -1,7 +1,7 @@
 // GDI's rules for lines, rectangles, polygons, fills, pixels and clipping.
 #include <gtest/gtest.h>
 
-#include "platform/canvas.h"
+#include "platform/graphics/canvas.h"
 #include "surface.h"
 
 namespace {

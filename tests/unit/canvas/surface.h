@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/canvas.h"
+#include "platform/graphics/canvas.h"
 
 struct tsurface {
   std::vector<std::uint8_t> bytes;

@@ -2,8 +2,8 @@
 // drawn, opaque and clear backgrounds, styles and Japanese text.
 #include <gtest/gtest.h>
 
-#include "platform/canvas.h"
-#include "platform/font.h"
+#include "platform/graphics/canvas.h"
+#include "platform/graphics/font.h"
 #include "surface.h"
 
 namespace {

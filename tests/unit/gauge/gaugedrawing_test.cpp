@@ -5,8 +5,8 @@
 #include "gauge/halftone.h"
 #include "gauge/panelhost.h"
 #include "gaugefixture.h"
-#include "platform/canvas.h"
-#include "platform/font.h"
+#include "platform/graphics/canvas.h"
+#include "platform/graphics/font.h"
 #include "surface/bitmapex.h"
 
 namespace {

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "gauge/gaugepanel.h"
-#include "platform/bitmap.h"
+#include "platform/graphics/bitmap.h"
 #include "platform/fake/fakescreen.h"
 #include "platform/fake/headlesswindow.h"
-#include "platform/form.h"
+#include "platform/ui/form.h"
 #include "util/texthelpers.h"
 
 // Counts the composing paints and image rebuilds of a panel.

@@ -4,7 +4,7 @@
 
 #include "gauge/displayhelpers.h"
 #include "gaugefixture.h"
-#include "platform/font.h"
+#include "platform/graphics/font.h"
 #include "util/profiler.h"
 
 namespace {

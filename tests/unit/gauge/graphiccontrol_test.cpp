@@ -4,12 +4,12 @@
 #include <memory>
 
 #include "gauge/displayhelpers.h"
-#include "platform/canvas.h"
-#include "platform/eventloop.h"
+#include "platform/graphics/canvas.h"
+#include "platform/ui/eventloop.h"
 #include "platform/fake/headlesswindow.h"
 #include "platform/fake/manualloop.h"
-#include "platform/form.h"
-#include "platform/graphiccontrol.h"
+#include "platform/ui/form.h"
+#include "platform/ui/graphiccontrol.h"
 
 namespace {
 

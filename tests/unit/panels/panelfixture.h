@@ -15,8 +15,8 @@
 #include "platform/fake/fakewindowsystem.h"
 #include "platform/fake/headlesswindow.h"
 #include "platform/fake/simulatedsystem.h"
-#include "platform/form.h"
-#include "platform/sharedmemory.h"
+#include "platform/ui/form.h"
+#include "platform/os/sharedmemory.h"
 #include "util/systemhelpers.h"
 #include "util/texthelpers.h"
 

@@ -1,14 +1,14 @@
-#include "platform/form.h"
+#include "platform/ui/form.h"
 
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 
-#include "platform/application.h"
-#include "platform/canvas.h"
+#include "platform/ui/application.h"
+#include "platform/graphics/canvas.h"
 #include "platform/fake/headlesswindow.h"
 #include "platform/fake/manualloop.h"
-#include "platform/timer.h"
+#include "platform/ui/timer.h"
 
 namespace {
 class Forms : public ::testing::Test {

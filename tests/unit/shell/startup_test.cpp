@@ -7,10 +7,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/application.h"
+#include "platform/ui/application.h"
 #include "platform/fake/headlesswindow.h"
 #include "platform/fake/manualloop.h"
-#include "platform/programpath.h"
+#include "platform/os/programpath.h"
 #include "shell/_mainform.h"
 #include "util/texthelpers.h"
 

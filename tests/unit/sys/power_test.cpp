@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "fixturetree.h"
-#include "platform/sysinfo.h"
+#include "platform/os/sysinfo.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "platform/statistics.h"
+#include "platform/os/statistics.h"
 
 #include <gtest/gtest.h>
 
 #include "fixturetree.h"
 #include "platform/fake/simulatedsystem.h"
-#include "platform/sysinfo.h"
+#include "platform/os/sysinfo.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "fixturetree.h"
 #include "platform/fake/fakewindowsystem.h"
 #include "platform/fake/simulatedsystem.h"
-#include "platform/process.h"
-#include "platform/sharedmemory.h"
+#include "platform/os/process.h"
+#include "platform/os/sharedmemory.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/files.h"
+#include "platform/os/files.h"
 #include "util/texthelpers.h"
 
 namespace fs = std::filesystem;

@@ -11,9 +11,9 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/application.h"
-#include "platform/canvas.h"
-#include "platform/form.h"
+#include "platform/ui/application.h"
+#include "platform/graphics/canvas.h"
+#include "platform/ui/form.h"
 
 namespace {
 class XForms : public ::testing::Test {

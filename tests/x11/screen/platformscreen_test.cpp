@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "platform/screen.h"
+#include "platform/ui/screen.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/sound.h"
+#include "platform/audio/sound.h"
 
 namespace fs = std::filesystem;
 

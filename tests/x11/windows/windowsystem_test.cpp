@@ -11,7 +11,7 @@
 #include <functional>
 
 #include "peer.h"
-#include "platform/windowsystem.h"
+#include "platform/ui/windowsystem.h"
 #include "util/systemhelpers.h"
 #include "util/windowseeker.h"
 #include "x11server.h"

@@ -1,0 +1,49 @@
+#include "platform/graphics/font.h"
+
+#include <cstdlib>
+
+#include "platform/fonts/fontengine.h"
+
+namespace {
+// MulDiv: a * b / c rounded half away from zero, as the platform rounds.
+int muldiv(int a, int b, int c) {
+  const long long n = (long long)a * b;
+  const long long q = (std::llabs(n) + std::llabs(c) / 2) / std::llabs(c);
+  return int((n < 0) != (c < 0) ? -q : q);
+}
+}  // namespace
+
+tfont::tfont() : name_("ＭＳ Ｐゴシック"), height_(-muldiv(9, pixelsperinch, 72)) {}
+
+void tfont::setName(const std::string& name) {
+  if (name == name_) return;
+  name_ = name;
+  strike_ = nullptr;
+}
+
+void tfont::setHeight(int height) {
+  if (height == height_) return;
+  height_ = height;
+  strike_ = nullptr;
+}
+
+int tfont::Size() const { return -muldiv(height_, 72, pixelsperinch); }
+
+void tfont::setSize(int points) { setHeight(-muldiv(points, pixelsperinch, 72)); }
+
+void tfont::setStyle(tfontstyles style) {
+  if (style == style_) return;
+  if ((style ^ style_) & (fsBold | fsItalic)) strike_ = nullptr;
+  style_ = style;
+}
+
+void tfont::Assign(const tfont& other) { *this = other; }
+
+std::string tfont::FaceFamily() const { return strike().family; }
+
+std::string tfont::FaceFile() const { return strike().file; }
+
+const tfontstrike& tfont::strike() const {
+  if (!strike_) strike_ = &draw::findstrike(name_, height_, style_);
+  return *strike_;
+}

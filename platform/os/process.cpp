@@ -1,0 +1,49 @@
+#include "platform/os/process.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <thread>
+
+extern char** environ;
+
+bool startprocess(const std::string& file, const std::vector<std::string>& args) {
+  std::vector<std::string> all;
+  all.push_back(file);
+  all.insert(all.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& a : all) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  // The child starts with default signal handling and its own process group,
+  // so that a terminal's Ctrl+C meant for us does not reach it.
+  sigset_t none, all_signals;
+  sigemptyset(&none);
+  sigfillset(&all_signals);
+  posix_spawnattr_setsigmask(&attr, &none);
+  posix_spawnattr_setsigdefault(&attr, &all_signals);
+  posix_spawnattr_setpgroup(&attr, 0);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
+  pid_t pid = 0;
+  // posix_spawn, not posix_spawnp: the file is named, not looked up.
+  int rc = posix_spawn(&pid, file.c_str(), nullptr, &attr, argv.data(), environ);
+  posix_spawnattr_destroy(&attr);
+  if (rc != 0) return false;
+  std::thread([pid] {
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+  }).detach();
+  return true;
+}
+
+void changecurrentfolder(const std::string& folder) {
+  if (folder.empty() || chdir(folder.c_str()) != 0) {
+    int code = folder.empty() ? ENOENT : errno;
+    throw EInOutError("I/O error " + std::to_string(code) + ": " + std::strerror(code), code);
+  }
+}

@@ -1,0 +1,107 @@
+#include "platform/os/sharedmemory.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+bool mapwhole(int fd, std::size_t size, std::uint8_t*& data) {
+  if (size == 0) {
+    data = nullptr;
+    return true;
+  }
+  void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+  if (p == MAP_FAILED) return false;
+  data = static_cast<std::uint8_t*>(p);
+  return true;
+}
+
+}  // namespace
+
+std::string tsharedmemory::systemname(const std::string& name) {
+  // Names are the family's plain words; anything else is escaped so that no
+  // name can reach outside the shared-memory folder.
+  // VANTOR_NAMESPACE sets a family apart from the user's other families (tests run side by side).
+  std::string word = name;
+  if (const char* ns = std::getenv("VANTOR_NAMESPACE"); ns && *ns) word = std::string(ns) + "." + name;
+  std::string out = "/vantor." + std::to_string(getuid()) + ".";
+  for (unsigned char c : word) {
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_') {
+      out += char(c);
+    } else {
+      char hex[4];
+      std::snprintf(hex, sizeof hex, "%%%02X", c);
+      out += hex;
+    }
+  }
+  return out;
+}
+
+tsharedmemory::~tsharedmemory() {
+  if (data_) munmap(data_, size_);
+  if (fd_ >= 0) close(fd_);
+  if (creator_ && !sysname_.empty()) shm_unlink(sysname_.c_str());
+}
+
+std::unique_ptr<tsharedmemory> tsharedmemory::create(const std::string& name, std::size_t size) {
+  std::string sys = systemname(name);
+  int fd = shm_open(sys.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) return nullptr;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || st.st_uid != getuid()) {
+    close(fd);
+    return nullptr;
+  }
+  fchmod(fd, 0600);
+  std::size_t real = std::size_t(st.st_size);
+  if (real < size) {
+    if (ftruncate(fd, off_t(size)) != 0) {
+      close(fd);
+      return nullptr;
+    }
+    real = size;
+  }
+  std::unique_ptr<tsharedmemory> m(new tsharedmemory);
+  m->fd_ = fd;
+  m->size_ = real;
+  m->creator_ = true;
+  m->sysname_ = sys;
+  if (!mapwhole(fd, real, m->data_)) return nullptr;
+  return m;
+}
+
+std::unique_ptr<tsharedmemory> tsharedmemory::open(const std::string& name) {
+  std::string sys = systemname(name);
+  int fd = shm_open(sys.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW, 0);
+  if (fd < 0) return nullptr;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || st.st_uid != getuid() || st.st_size < 0) {
+    close(fd);
+    return nullptr;
+  }
+  std::unique_ptr<tsharedmemory> m(new tsharedmemory);
+  m->fd_ = fd;
+  m->size_ = std::size_t(st.st_size);
+  if (!mapwhole(fd, m->size_, m->data_)) return nullptr;
+  return m;
+}
+
+std::unique_ptr<tsharedmemory> tsharedmemory::createanonymous(std::size_t size) {
+  int fd = memfd_create("vantor-block", MFD_CLOEXEC);
+  if (fd < 0) return nullptr;
+  if (ftruncate(fd, off_t(size)) != 0) {
+    close(fd);
+    return nullptr;
+  }
+  std::unique_ptr<tsharedmemory> m(new tsharedmemory);
+  m->fd_ = fd;
+  m->size_ = size;
+  if (!mapwhole(fd, size, m->data_)) return nullptr;
+  return m;
+}

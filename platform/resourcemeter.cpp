@@ -1,5 +1,0 @@
-#include "platform/resourcemeter.h"
-
-#include "platform/sysinfo.h"
-
-std::unique_ptr<tresourcemeter> loadresourcemeter() { return systeminfo().loadresourcemeter(); }

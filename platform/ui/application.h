@@ -1,0 +1,62 @@
+// The application object: title, main form, message loop and the places where
+// an error raised in an event handler ends up.
+#pragma once
+#include <exception>
+#include <functional>
+#include <string>
+
+#include "platform/ui/component.h"
+#include "platform/types.h"
+
+class tform;
+
+// Message box buttons and answers (the values the forms pass and test).
+enum : int { MB_OK = 0, MB_OKCANCEL = 1, MB_YESNO = 4, MB_ICONERROR = 0x10, MB_ICONQUESTION = 0x20,
+             MB_ICONWARNING = 0x30, MB_ICONINFORMATION = 0x40 };
+enum : int { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
+
+using texceptionevent = std::function<void(tobject* sender, const std::exception& e)>;
+
+class tapplication : public tcomponent {
+ public:
+  tapplication();
+  ~tapplication() override;
+
+  const std::string& Title() const { return title_; }
+  void setTitle(const std::string& t) { title_ = t; }
+  bool ShowMainForm = true;
+  tform* MainForm() const { return mainform_; }
+  // The first form created this way becomes the main form.
+  void CreateForm(tform* form);
+  // Forgets a form that is going away.
+  void formdestroyed(tform* form);
+
+  void Run();
+  void ProcessMessages();
+  void Terminate();
+  bool Terminated() const;
+
+  bool Active() const { return active_; }
+  // Forms report focus changes; the application fires OnActivate / OnDeactivate once per change.
+  void setactive(bool active);
+  tnotifyevent OnActivate;
+  tnotifyevent OnDeactivate;
+  texceptionevent OnException;
+  // Called for an error that escaped an event handler: OnException, else a message box.
+  void HandleException(tobject* sender, const std::exception& e);
+
+  int MessageBox(const std::string& text, const std::string& caption, int flags);
+  // Tests and headless runs answer message boxes here instead of on screen.
+  std::function<int(const std::string& text, const std::string& caption, int flags)> messageboxhandler;
+
+ private:
+  std::string title_;
+  tform* mainform_ = nullptr;
+  bool active_ = false;
+};
+
+// The one application object (created on first use).
+tapplication* application();
+
+// Runs fn; an error it raises goes to the application instead of the loop.
+void guardedcall(tobject* sender, const std::function<void()>& fn);

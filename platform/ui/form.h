@@ -1,0 +1,133 @@
+// A top-level window. It keeps one window on screen for its whole life (hiding
+// unmaps it), so the handle it publishes never goes stale, and it keeps a back
+// buffer of the whole window that its controls paint into at once.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ui/control.h"
+#include "platform/ui/formwindow.h"
+#include "platform/graphics/pixelview.h"
+#include "platform/ui/windowsystem.h"
+
+class tcanvas;
+
+enum tborderstyle { bsNone, bsSingle, bsSizeable, bsDialog };
+enum tcloseaction { caNone, caHide, caFree, caMinimize };
+
+using tcloseevent = std::function<void(tobject* sender, tcloseaction& action)>;
+using tclosequeryevent = std::function<void(tobject* sender, bool& canclose)>;
+using tkeyevent = std::function<void(tobject* sender, int& key, tshiftstate shift)>;
+
+// Width of the sizing frame a borderless sizeable form draws itself.
+constexpr int SM_CXFRAME = 4;
+constexpr int SM_CYFRAME = 4;
+
+class tform : public twincontrol, private tformwindowsink, public tmessagereceiver {
+ public:
+  explicit tform(tcomponent* owner);
+  ~tform() override;
+
+  // The last step of a derived constructor: ends loading (Loaded everywhere), then OnCreate.
+  void AfterConstruction();
+
+  const std::string& Caption() const { return caption_; }
+  void setCaption(const std::string& c);
+  tcolor Color() const { return color_; }
+  void setColor(tcolor c);
+  tborderstyle BorderStyle() const { return borderstyle_; }
+  void setBorderStyle(tborderstyle s);
+  // A popup has no window-manager decoration; a sizeable popup draws its own frame.
+  bool Popup() const { return popup_; }
+  void setPopup(bool p);
+  int FrameWidth() const;
+
+  int ClientWidth() const { return Width() - 2 * FrameWidth(); }
+  int ClientHeight() const { return Height() - 2 * FrameWidth(); }
+  void setClientWidth(int w) { setWidth(w + 2 * FrameWidth()); }
+  void setClientHeight(int h) { setHeight(h + 2 * FrameWidth()); }
+  // Client area inside the frame, in outer-window coordinates.
+  trect ClientArea() const;
+
+  hwnd Handle() const;
+  bool Active() const { return active_; }
+  void Close();
+  void BringToFront();
+  bool KeyPreview = false;
+  void setMinSize(int w, int h);
+  void setStayOnTop(bool on);
+  void setShowInTaskbar(bool show);
+  // Start a pointer move / edge resize of the window (from a mouse-down handler).
+  void BeginMove();
+  void BeginResize(int edges);
+
+  tcanvas* Canvas() override;
+  // The client area's pixels (32-bit BGRX, top-down).
+  tpixelview ClientView();
+  void ShowRect(const trect& clientrect) override;
+  // Coalesced: one Repaint from the loop however many rectangles were invalidated.
+  void InvalidateRect(const trect& clientrect) override;
+  // Paints everything again: background, frame, OnPaint, controls; then shows it.
+  void Repaint() override;
+
+  tnotifyevent OnCreate, OnDestroy, OnShow, OnHide, OnPaint, OnResize, OnActivate, OnDeactivate;
+  tclosequeryevent OnCloseQuery;
+  tcloseevent OnClose;
+  tkeyevent OnKeyDown, OnKeyUp;
+
+  // Window messages sent to this form's handle (family messages, WM_*).
+  std::intptr_t receivemessage(unsigned msg, std::uintptr_t wparam, std::intptr_t lparam) override;
+  // Mouse and keys as the window reports them; tests feed these directly.
+  void injectmouse(int kind, tmousebutton button, tshiftstate shift, int x, int y) { windowmouse(kind, button, shift, x, y); }
+  void injectkey(bool down, int key, tshiftstate shift) { windowkey(down, key, shift); }
+  void injectclose() { windowcloserequest(); }
+
+ protected:
+  virtual void DoCreate();
+  virtual void DoDestroy();
+  virtual void DoShow();
+  virtual void DoHide();
+  void Paint() override;   // fires OnPaint
+  virtual void Resize();   // fires OnResize
+  virtual void KeyDown(int& key, tshiftstate shift);
+  virtual void KeyUp(int& key, tshiftstate shift);
+  virtual bool CloseQuery();
+  virtual void DoClose(tcloseaction& action);
+  virtual void Activated();
+  virtual void Deactivated();
+  // Messages no handler took; the default answers 0.
+  virtual std::intptr_t WndProc(unsigned msg, std::uintptr_t wparam, std::intptr_t lparam);
+  void BoundsChanged(const trect& old) override;
+  void VisibleChanged() override;
+  // Draws the self-drawn sizing frame into the back buffer.
+  virtual void PaintFrame();
+
+ private:
+  void windowexposed(const trect& r) override;
+  void windowconfigured(int left, int top, int width, int height) override;
+  void windowmouse(int kind, tmousebutton button, tshiftstate shift, int x, int y) override;
+  void windowkey(bool down, int key, tshiftstate shift) override;
+  void windowcloserequest() override;
+  void windowfocus(bool focused) override;
+  void resizebuffer();
+  void present(const trect& outer);
+  int frameedges(int x, int y) const;
+
+  std::string caption_;
+  tcolor color_ = clBtnFace;
+  tborderstyle borderstyle_ = bsSizeable;
+  bool popup_ = false;
+  bool active_ = false;
+  bool destroying_ = false;
+  bool fromwindow_ = false;  // bounds change reported by the window, not asked for
+  bool repainting_ = false;  // a full repaint presents once, at its end
+  std::shared_ptr<bool> repaintpending_;
+  std::unique_ptr<tformwindow> window_;
+  std::vector<std::uint32_t> buffer_;
+  int bufw_ = 0, bufh_ = 0;
+  std::unique_ptr<tcanvas> canvas_;
+  tcontrol* mousecapture_ = nullptr;
+};

@@ -1,0 +1,48 @@
+// Internal to platform/: what a form needs of its window on screen. The real
+// one is an X window; tests use a headless one that only keeps state.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/graphics/pixelview.h"
+#include "platform/types.h"
+
+// What the window reports back to its form.
+class tformwindowsink {
+ public:
+  virtual ~tformwindowsink() = default;
+  virtual void windowexposed(const trect& r) = 0;             // outer-window coordinates
+  virtual void windowconfigured(int left, int top, int width, int height) = 0;
+  virtual void windowmouse(int kind, tmousebutton button, tshiftstate shift, int x, int y) = 0;
+  virtual void windowkey(bool down, int key, tshiftstate shift) = 0;
+  virtual void windowcloserequest() = 0;
+  virtual void windowfocus(bool focused) = 0;
+  enum : int { mousedown, mouseup, mousemove, mousedblclick };
+};
+
+enum tresizeedge : int { edgeleft = 1, edgeright = 2, edgetop = 4, edgebottom = 8 };
+
+class tformwindow {
+ public:
+  virtual ~tformwindow() = default;
+  virtual std::uint64_t handle() const = 0;
+  virtual void setbounds(int left, int top, int width, int height) = 0;  // outer
+  virtual void setvisible(bool visible) = 0;
+  virtual void setcaption(const std::string& caption) = 0;
+  // Without decoration the window manager draws no title or border.
+  virtual void setdecorated(bool decorated) = 0;
+  virtual void setminsize(int width, int height) = 0;
+  virtual void setstayontop(bool ontop) = 0;
+  virtual void setskiptaskbar(bool skip) = 0;
+  // Puts a rectangle of the outer-window picture on screen.
+  virtual void present(const tpixelview& picture, const trect& r) = 0;
+  // Lets the user move or resize the window with the pointer that is down now.
+  virtual void beginmove() = 0;
+  virtual void beginresize(int edges) = 0;
+};
+
+using tformwindowfactory = std::unique_ptr<tformwindow> (*)(tformwindowsink* sink, int width, int height);
+// The factory new forms use; tests install the headless one.
+tformwindowfactory formwindowfactory();
+void setformwindowfactory(tformwindowfactory f);
