@@ -27,6 +27,10 @@ struct tfaceref;  // an open FreeType face (fontengine.cpp)
 // "Liberation Sans"); name itself when the table has no entry.
 std::string substitutefontname(const std::string& name);
 
+// Another user of fontconfig in this process (the toolkit's text in menus)
+// holds its caches to the end: fontconfig must then stay up at exit.
+void sharefontconfig();
+
 }  // namespace draw
 
 struct tfontstrike {
