@@ -58,6 +58,10 @@ class twindowsystem {
   // must outlive its registration.
   virtual void registerreceiver(hwnd w, tmessagereceiver* r) = 0;
   virtual void unregisterreceiver(hwnd w) = 0;
+
+  // Every window on the screen draws itself again, without any window being
+  // hidden, moved or restacked (their desktops, stacking and iconic states stay).
+  virtual void redrawscreen() {}
 };
 
 // The window system in use: the X server's unless a test installed another.
