@@ -11,11 +11,11 @@
 #include <functional>
 
 #include "peer.h"
-#include "support/run.h"
 #include "platform/ui/windowsystem.h"
+#include "support/run.h"
+#include "support/x11/x11server.h"
 #include "util/systemhelpers.h"
 #include "util/windowseeker.h"
-#include "x11server.h"
 
 namespace {
 
