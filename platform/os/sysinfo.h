@@ -52,8 +52,9 @@ class tsysteminfo {
 
 // The running system unless a test installed another.
 tsysteminfo& systeminfo();
-// nullptr puts the running system back. The caller keeps ownership.
-void setsysteminfo(tsysteminfo* system);
+// nullptr puts the running system back. The caller keeps ownership; the one
+// installed before (nullptr for the running system) is returned, to be put back.
+tsysteminfo* setsysteminfo(tsysteminfo* system);
 
 class tprocstatistics;
 

@@ -157,7 +157,7 @@ int main(int argc, char** argv) {
     }
   }
   tlinuxsystem sys(proc, sysroot);
-  setsysteminfo(&sys);
+  tsysteminfo* before = setsysteminfo(&sys);
   {
     tpanels panels;
     // The figures as the strip shows them once it has settled: no easing.
@@ -177,6 +177,6 @@ int main(int argc, char** argv) {
       }
     }
   }
-  setsysteminfo(nullptr);
+  setsysteminfo(before);
   return 0;
 }
