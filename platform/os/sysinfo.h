@@ -61,7 +61,9 @@ class tprocstatistics;
 // The Linux system: figures from a /proc and a /sys tree (the real ones by default).
 class tlinuxsystem : public tsysteminfo {
  public:
-  explicit tlinuxsystem(const std::string& procroot = "/proc", const std::string& sysroot = "/sys");
+  static constexpr const char* defaultprocroot = "/proc";
+  static constexpr const char* defaultsysroot = "/sys";
+  explicit tlinuxsystem(const std::string& procroot = defaultprocroot, const std::string& sysroot = defaultsysroot);
   ~tlinuxsystem() override;
 
   tosversion getversion() override;

@@ -134,7 +134,7 @@ void dump(tlinuxsystem& sys, tpanels& p) {
 
 int main(int argc, char** argv) {
   long interval = 0, count = 0;
-  std::string proc = "/proc", sysroot = "/sys";
+  std::string proc = tlinuxsystem::defaultprocroot, sysroot = tlinuxsystem::defaultsysroot;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     auto value = [&]() -> const char* {
