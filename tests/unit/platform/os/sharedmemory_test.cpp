@@ -43,4 +43,13 @@ TEST(sharedmemory, NamesCannotLeaveTheirFolder) {
   }
 }
 
+// Every test program runs in a namespace of its own (tests/support): the
+// separating dot is escaped with the rest, as the family protocol says.
+TEST(sharedmemory, TheNamespaceAndItsDotAreEscapedAsOneName) {
+  const std::string ns = "test" + std::to_string(currentprocessid());
+  EXPECT_EQ(tsharedmemory::systemname("MurrelHWnd"),
+            "/vantor." + std::to_string(currentuserid()) + "." + ns + "%2EMurrelHWnd");
+  EXPECT_EQ(tsharedmemory::systemname("a.b"), "/vantor." + std::to_string(currentuserid()) + "." + ns + "%2Ea%2Eb");
+}
+
 }  // namespace
