@@ -13,3 +13,7 @@ bool startprocess(const std::string& file, const std::vector<std::string>& args 
 
 // Changes the process's current folder; EInOutError when that fails.
 void changecurrentfolder(const std::string& folder);
+
+// The program of that name in the folders of PATH (a name with a "/" is taken as it is);
+// empty when there is none that can be run.
+std::string findprogram(const std::string& name);
