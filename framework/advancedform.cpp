@@ -101,8 +101,9 @@ void tadvancedform::restoreplacement() {
     all = {std::min(all.left, m.bounds.left), std::min(all.top, m.bounds.top), std::max(all.right, m.bounds.right),
            std::max(all.bottom, m.bounds.bottom)};
   int frame = 2 * FrameWidth();
-  clientwidth = std::clamp(clientwidth, std::max(1, mintracksize - frame), std::max(mintracksize, all.width()));
-  clientheight = std::clamp(clientheight, std::max(1, mintracksize - frame), std::max(mintracksize, all.height()));
+  clientwidth = std::clamp(clientwidth, std::max(1, mintracksize - frame), std::max(mintracksize, all.width() - frame));
+  clientheight =
+      std::clamp(clientheight, std::max(1, mintracksize - frame), std::max(mintracksize, all.height() - frame));
   left = std::clamp(left, -farthest, farthest);
   top = std::clamp(top, -farthest, farthest);
   setLeft(left);

@@ -1,5 +1,6 @@
 // Numbers of the window messages and system commands our forms exchange.
 #pragma once
+#include <cstdint>
 
 constexpr unsigned WM_MOVE = 0x0003;          // lparam: client left (low 16 bits), top (high 16 bits)
 constexpr unsigned WM_CLOSE = 0x0010;
@@ -18,7 +19,7 @@ constexpr unsigned HTCAPTION = 2;
 enum : unsigned { WMSZ_LEFT = 1, WMSZ_RIGHT, WMSZ_TOP, WMSZ_TOPLEFT, WMSZ_TOPRIGHT, WMSZ_BOTTOM,
                   WMSZ_BOTTOMLEFT, WMSZ_BOTTOMRIGHT };
 
-// lparam of WM_MOVE and friends: two signed 16-bit halves.
-constexpr long makelparam(int low, int high) {
-  return long(unsigned(low) & 0xFFFFu) | long((unsigned(high) & 0xFFFFu) << 16);
+// lparam of WM_MOVE and friends: two 16-bit halves of a signed 32-bit value.
+constexpr std::int32_t makelparam(int low, int high) {
+  return std::int32_t((unsigned(low) & 0xFFFFu) | ((unsigned(high) & 0xFFFFu) << 16));
 }
