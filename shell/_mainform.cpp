@@ -60,7 +60,9 @@ Tmainform::Tmainform(tcomponent* owner) : tmainformbase(owner) {
   framelabel = "QL Frame";
   setCaption("Quellix");
   setPopup(true);
-  setMinSize(16, 16);
+  Font().setName("Arial");
+  Font().setHeight(-9);
+  Font().setColor(clBlack);
   // The design size; the stored or default placement replaces it while loading.
   setClientWidth(468);
   setClientHeight(84);
@@ -83,7 +85,7 @@ Tmainform::~Tmainform() {
   // The form's own destroy event would fire once this part is gone.
   OnDestroy = nullptr;
   FormDestroy(this);
-  destroying();
+  BeforeDestruction();
 }
 
 void Tmainform::createpanels() {
@@ -265,7 +267,7 @@ std::intptr_t Tmainform::WndProc(unsigned msg, std::uintptr_t wparam, std::intpt
       connectlogconsole();
       return 0;
     case FM_TERVOHOSTCHANGED:
-      SetTervoSurfaceWnd(hwnd(readtervosurfacehandle()));
+      SetTervoSurfaceWnd(readtervosurfacehandle());
       recapturebackground();
       return 0;
     case FM_HARLUNEHOSTCHANGED:

@@ -121,6 +121,7 @@ class Tmainform : public tmainformbase {
   void FirstBoot() override;
 
  protected:
+  void PopupTrayMenu(int x, int y) override;
   std::intptr_t WndProc(unsigned msg, std::uintptr_t wparam, std::intptr_t lparam) override;
   void KeyDown(int& key, tshiftstate shift) override;
 
@@ -132,7 +133,7 @@ class Tmainform : public tmainformbase {
   // Client size of the default strip for n visible panels.
   tpoint defaultclientsize(int n) const;
   void layoutpanels();
-  trect dockingarea() const;
+  void dock(int edge);
   bool fvertical = false;
   bool destroyed_ = false;
 };

@@ -4,7 +4,8 @@
 #include "panels/batteryrestpanel.h"
 #include "panels/cpuloadpanel.h"
 #include "platform/ui/application.h"
-#include "platform/ui/screen.h"
+#include "platform/ui/desktop.h"
+#include "platform/ui/messages.h"
 #include "shell/_mainform.h"
 #include "shell/striplayout.h"
 #include "util/systemhelpers.h"
@@ -83,7 +84,8 @@ void Tmainform::KeyDown(int& key, tshiftstate shift) {
 }
 
 void Tmainform::FormKeyDown(tobject*, int& key, tshiftstate shift) {
-  if ((key == vk::F1 + 9 && (shift & ssShift)) || key == vk::Escape) {
+  constexpr int F10 = vk::F1 + 9;
+  if ((key == F10 && (shift & ssShift)) || key == vk::Escape) {
     MainPopupMenu->PopupComponent = this;
     MainPopupMenu->Popup(Left(), Top());
   } else if (key == vk::F1) {
@@ -91,8 +93,14 @@ void Tmainform::FormKeyDown(tobject*, int& key, tshiftstate shift) {
   }
 }
 
-void Tmainform::FormMouseMove(tobject*, tshiftstate shift, int, int) {
-  if ((shift & ssLeft) && !lockmove) BeginMove();
+void Tmainform::FormMouseMove(tobject*, tshiftstate shift, int x, int y) {
+  // The window manager drags the whole strip, from wherever it was picked up.
+  if ((shift & ssLeft) && !lockmove) receivemessage(WM_SYSCOMMAND, SC_MOVE + HTCAPTION, (y << 16) | (x & 0xFFFF));
+}
+
+void Tmainform::PopupTrayMenu(int x, int y) {
+  MainPopupMenu->PopupComponent = this;
+  MainPopupMenu->Popup(x, y);
 }
 
 // --- layout ----------------------------------------------------------------
@@ -123,20 +131,18 @@ void Tmainform::defaultsizingbuttonClick(tobject*) {
   layoutpanels();
 }
 
-trect Tmainform::dockingarea() const { return screeninfo().workarea(); }
-
-namespace {
-void dock(Tmainform& f, tdockedge edge, const trect& workarea) {
-  trect window{f.Left(), f.Top(), f.Left() + f.Width(), f.Top() + f.Height()};
-  tpoint p = dockedposition(edge, window, trect{0, 0, 0, 0}, workarea);
-  f.SetBounds(p.x, p.y, f.Width(), f.Height());
+// To the edges of the monitor the window is on (the one it overlaps most).
+void Tmainform::dock(int edge) {
+  trect window{Left(), Top(), Left() + Width(), Top() + Height()};
+  tmonitor m = nearestmonitor(desktop().monitors(), window);
+  tpoint p = dockedposition(tdockedge(edge), window, m.bounds, m.workarea);
+  SetBounds(p.x, p.y, Width(), Height());
 }
-}  // namespace
 
-void Tmainform::KU1Click(tobject*) { dock(*this, docktop, dockingarea()); }
-void Tmainform::KB1Click(tobject*) { dock(*this, dockbottom, dockingarea()); }
-void Tmainform::KL1Click(tobject*) { dock(*this, dockleft, dockingarea()); }
-void Tmainform::KR1Click(tobject*) { dock(*this, dockright, dockingarea()); }
+void Tmainform::KU1Click(tobject*) { dock(docktop); }
+void Tmainform::KB1Click(tobject*) { dock(dockbottom); }
+void Tmainform::KL1Click(tobject*) { dock(dockleft); }
+void Tmainform::KR1Click(tobject*) { dock(dockright); }
 
 // --- commands ----------------------------------------------------------------
 
@@ -186,9 +192,7 @@ void Tmainform::transparentbackgroundhalftonebuttonClick(tobject*) {
   for (int i = 0; i < panelcount; ++i) panel(i)->setTransparentBackgroundHalftone(v);
 }
 
-void Tmainform::HelpButtonClick(tobject*) {
-  // The help page opens here through the framework's help command.
-}
+void Tmainform::HelpButtonClick(tobject*) { application()->HelpCommand(HELP_FINDER, 0); }
 
 void Tmainform::VersionButtonClick(tobject*) {
   processmessages();

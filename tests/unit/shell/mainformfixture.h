@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "gauge/gaugepanel.h"
+#include "platform/fake/fakedesktop.h"
 #include "platform/fake/fakemenuhost.h"
 #include "platform/fake/fakescreen.h"
 #include "platform/fake/fakesound.h"
@@ -106,6 +107,7 @@ class mainformfixture : public ::testing::Test {
   tsimulatedsystem sys;
   tfakewindowsystem ws;
   tfakescreen screen;
+  tfakedesktop desk;
   tfakemenuhost menus;
   tfakesounddevice sound;
   std::filesystem::path dir;

@@ -162,7 +162,7 @@ TEST_F(MainMenu, OpensOnRightClickAnywhereAndOnShiftF10OrEsc) {
 
 TEST_F(MainMenu, AccessLettersAndShortcutsChooseTheirItems) {
   startlogconsole();
-  screen.area = {0, 0, 1280, 770};
+  desk.screens = {{{0, 0, 1280, 800}, {0, 0, 1280, 770}}};
   create();
   takelog();
   form->Show();
@@ -268,27 +268,37 @@ TEST_F(MainMenu, StoredVerticalStartsWithTheDefaultVerticalSize) {
 TEST_F(MainMenu, DockingUsesTheScreenEdgeAtTopAndLeftAndTheWorkAreaElsewhere) {
   create();
   form->Show();
+  const tmonitor bottombar{{0, 0, 1280, 800}, {0, 0, 1280, 770}}, topbar{{0, 0, 1280, 800}, {0, 30, 1280, 800}};
+  // Two monitors side by side, the second with a panel on its right.
+  const tmonitor left{{0, 0, 1280, 800}, {0, 0, 1280, 800}}, right{{1280, 100, 2304, 868}, {1280, 100, 2254, 868}};
   struct {
-    trect area;
+    std::vector<tmonitor> monitors;
+    int atleft;
     const char* item;
     int left, top;
   } cases[] = {
       // Taskbar at the bottom: the window sits on it.
-      {{0, 0, 1280, 770}, "KB1", 500, 770 - 40},
-      {{0, 0, 1280, 770}, "KR1", 1280 - 382, 300},
-      {{0, 0, 1280, 770}, "KU1", 500, 0},
-      {{0, 0, 1280, 770}, "KL1", 0, 300},
-      // Taskbar at the top: top docking uses the screen edge, as the window's own rule says.
-      {{0, 30, 1280, 800}, "KU1", 500, 0},
-      {{0, 30, 1280, 800}, "KB1", 500, 800 - 40},
+      {{bottombar}, 500, "KB1", 500, 770 - 40},
+      {{bottombar}, 500, "KR1", 1280 - 382, 300},
+      {{bottombar}, 500, "KU1", 500, 0},
+      {{bottombar}, 500, "KL1", 0, 300},
+      // Taskbar at the top: the top command still uses the screen edge 0.
+      {{topbar}, 500, "KU1", 500, 0},
+      {{topbar}, 500, "KB1", 500, 800 - 40},
+      // On the second monitor: its own edges and work area.
+      {{left, right}, 1500, "KR1", 2254 - 382, 300},
+      {{left, right}, 1500, "KL1", 1280, 300},
+      {{left, right}, 1500, "KU1", 1500, 100},
+      {{left, right}, 1500, "KB1", 1500, 868 - 40},
+      {{left, right}, 500, "KR1", 1280 - 382, 300},
   };
   for (auto& c : cases) {
-    screen.area = c.area;
-    form->SetBounds(500, 300, 382, 40);
+    desk.screens = c.monitors;
+    form->SetBounds(c.atleft, 300, 382, 40);
     menus.choosename = c.item;
     form->MainPopupMenu->Popup(0, 0);
-    EXPECT_EQ(form->Left(), c.left) << c.item;
-    EXPECT_EQ(form->Top(), c.top) << c.item;
+    EXPECT_EQ(form->Left(), c.left) << c.item << " from " << c.atleft;
+    EXPECT_EQ(form->Top(), c.top) << c.item << " from " << c.atleft;
   }
 }
 
@@ -376,4 +386,37 @@ TEST_F(MainMenu, DraggingTheWindowOrAPanelMovesItUnlessLocked) {
   EXPECT_EQ(window().moves, 2);
 }
 
+}  // namespace
+
+namespace {
+using MainMenu = mainformfixture;
+
+TEST_F(MainMenu, TheTrayIconsRightClickOpensTheMenuAtThePointer) {
+  create();
+  form->StartUp();
+  form->Hide();
+  ws.setcursor({700, 12});
+  form->TrayWndProc(0x400, 0, 0x204);  // WM_USER, WM_RBUTTONDOWN
+  ASSERT_EQ(menus.popups.size(), 1u);
+  EXPECT_EQ(menus.popups[0].x, 700);
+  EXPECT_EQ(menus.popups[0].y, 12);
+  EXPECT_TRUE(form->hidebutton->Checked);  // the check marks were set for this opening too
+}
+
+TEST_F(MainMenu, F1AndTheHelpItemOpenTheHelpPage) {
+  create();
+  std::ofstream(application()->HelpFile) << "<html></html>";
+  std::vector<std::string> opened;
+  application()->helpopener = [&](const std::string&, const std::vector<std::string>& args) {
+    opened.push_back(args.empty() ? "" : args.back());
+    return true;
+  };
+  form->injectkey(true, vk::F1, 0);
+  form->injectkey(true, vk::F1, ssCtrl | ssShift);
+  menus.choosename = "HelpButton";
+  form->MainPopupMenu->Popup(0, 0);
+  application()->helpopener = nullptr;
+  ASSERT_EQ(opened.size(), 3u);
+  EXPECT_EQ(opened[0], application()->HelpFile);
+}
 }  // namespace
