@@ -3,7 +3,7 @@
 // folder, and a log console whose twelve slots the test reads back.
 #pragma once
 #include <gtest/gtest.h>
-#include <unistd.h>
+#include "platform/os/process.h"
 
 #include <cstring>
 #include <filesystem>
@@ -33,7 +33,7 @@ class mainformfixture : public ::testing::Test {
   void SetUp() override {
     useheadlessforms();
     dir = std::filesystem::temp_directory_path() /
-          ("quellix-main-" + std::to_string(getpid()) + "-" +
+          ("quellix-main-" + std::to_string(currentprocessid()) + "-" +
            ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir / "profile");
