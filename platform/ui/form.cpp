@@ -319,7 +319,7 @@ void tform::windowconfigured(int left, int top, int width, int height) {
 int tform::frameedges(int x, int y) const {
   int f = FrameWidth();
   if (f == 0) return 0;
-  // The corners take a longer stretch of the frame, as the system's do.
+  // The corners take a longer stretch of the frame: a 4-pixel corner is hard to hit.
   const int corner = 16;
   int e = 0;
   if (x < f) e |= edgeleft;
