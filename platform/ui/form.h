@@ -26,6 +26,9 @@ using tkeyevent = std::function<void(tobject* sender, int& key, tshiftstate shif
 constexpr int SM_CXFRAME = 4;
 constexpr int SM_CYFRAME = 4;
 
+// Sent by a repaint before anything is drawn: the form's background.
+constexpr unsigned WM_ERASEBKGND = 0x14;
+
 class tform : public twincontrol, private tformwindowsink, public tmessagereceiver {
  public:
   explicit tform(tcomponent* owner);
@@ -130,4 +133,19 @@ class tform : public twincontrol, private tformwindowsink, public tmessagereceiv
   int bufw_ = 0, bufh_ = 0;
   std::unique_ptr<tcanvas> canvas_;
   tcontrol* mousecapture_ = nullptr;
+
+ public:
+  // While held, nothing reaches the screen; the last release shows the whole
+  // window once when anything was held back (several repaints, one picture).
+  void holdpresenting();
+  void releasepresenting();
+
+ protected:
+  // WM_ERASEBKGND: fills the client area with Color and answers 1. Derived
+  // forms paint another background here, or none.
+  virtual std::intptr_t EraseBackground();
+
+ private:
+  int presentholds_ = 0;
+  bool presentheld_ = false;
 };
