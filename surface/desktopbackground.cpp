@@ -3,6 +3,7 @@
 #include <cstring>
 #include <utility>
 
+#include "gauge/gaugepanel.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/ui/form.h"
 #include "platform/ui/wallpaper.h"
@@ -76,4 +77,13 @@ void tdesktopbackground::capture() {
     throw;
   }
   restore();
+}
+
+bool tdesktopbackground::firstsnapshot() {
+  // A hidden window is painted too (into its buffer): the snapshot waits for the first paint on screen.
+  if (!form_.Visible()) return false;
+  snapshot();
+  for (int i = 0; i < form_.componentcount(); ++i)
+    if (auto* panel = dynamic_cast<tgaugepanel*>(form_.component(i))) panel->RebuildAndPaint();
+  return true;
 }

@@ -32,6 +32,9 @@ class tdesktopbackground {
   // Every control of the form hidden, the form painted, the snapshot taken,
   // each control given back its own visibility; on screen only the result.
   void capture();
+  // The first paint after showing: the snapshot, then every gauge panel
+  // rebuilt from it. False while the form is hidden (nothing done).
+  bool firstsnapshot();
 
  private:
   tform& form_;
