@@ -1,12 +1,12 @@
 // A desktop whose picture is a pattern of the screen position, so a test can
 // tell which part of the screen a window painted; installed while it lives.
 #pragma once
+#include "platform/fake/installed.h"
 #include "platform/ui/wallpaper.h"
 
 class tfakewallpaper : public twallpaper {
  public:
-  tfakewallpaper() { setwallpaper(this); }
-  ~tfakewallpaper() override { setwallpaper(nullptr); }
+  tfakewallpaper() = default;
   tfakewallpaper(const tfakewallpaper&) = delete;
   tfakewallpaper& operator=(const tfakewallpaper&) = delete;
 
@@ -20,4 +20,7 @@ class tfakewallpaper : public twallpaper {
   bool none = false;  // no picture: the desktop colour
   int paints = 0;
   trect lastrect;
+
+ private:
+  tinstalled<twallpaper, setwallpaper> installed_{this};
 };

@@ -18,8 +18,9 @@ class twallpaper {
 
 // The current desktop: the X server's unless a test installed another.
 twallpaper& wallpaper();
-// nullptr puts the X server's back. The caller keeps ownership.
-void setwallpaper(twallpaper* w);
+// nullptr puts the X server's back. The caller keeps ownership; the one
+// installed before (nullptr for the X server's) is returned, to be put back.
+twallpaper* setwallpaper(twallpaper* w);
 
 // Fills a rectangle of a view with one colour; shared by the implementations.
 void fillpixels(const tpixelview& out, const trect& r, tcolor c);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <set>
+#include <utility>
 
 #include "platform/x11/errortrap.h"
 #include "platform/x11/x11windows.h"
@@ -206,4 +207,4 @@ twallpaper& wallpaper() {
   return x11;
 }
 
-void setwallpaper(twallpaper* w) { current() = w; }
+twallpaper* setwallpaper(twallpaper* w) { return std::exchange(current(), w); }

@@ -12,9 +12,6 @@
 #include <string>
 #include <thread>
 
-#define SKIP_WITHOUT_DISPLAY() \
-  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs DISPLAY (an X server)"
-
 inline void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 inline int sh(const std::string& command) { return std::system(command.c_str()); }

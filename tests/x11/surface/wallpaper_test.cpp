@@ -15,7 +15,6 @@ namespace {
 class desktoppicture : public ::testing::Test {
  protected:
   void SetUp() override {
-    SKIP_WITHOUT_DISPLAY();
     d = XOpenDisplay(nullptr);
     ASSERT_NE(d, nullptr);
     root = DefaultRootWindow(d);
