@@ -1,6 +1,7 @@
 #include "surface/transparentprimaryform.h"
 
 #include "gauge/gaugepanel.h"
+#include "platform/ui/application.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/windowsystem.h"
 #include "surface/bitmapex.h"
