@@ -27,6 +27,13 @@ void ttransparentform::Paint() {
   tadvancedform::Paint();
 }
 
+void ttransparentform::VisibleChanged() {
+  // Whatever changed while hidden (a move, a new size), the first paint on
+  // screen takes a new snapshot.
+  if (Visible()) backgrounddirty = true;
+  tadvancedform::VisibleChanged();
+}
+
 void ttransparentform::Resize() {
   tadvancedform::Resize();
   if (Visible() && !loading()) capturebackground();

@@ -32,6 +32,7 @@ class ttransparentform : public tadvancedform, public tpanelhost {
 
  protected:
   void Paint() override;
+  void VisibleChanged() override;
   void Resize() override;
   std::intptr_t EraseBackground() override;
   std::intptr_t WndProc(unsigned msg, std::uintptr_t wparam, std::intptr_t lparam) override;

@@ -78,6 +78,13 @@ void ttransparentprimaryform::Paint() {
   tprimaryform::Paint();
 }
 
+void ttransparentprimaryform::VisibleChanged() {
+  // Whatever changed while hidden (a move, a new size), the first paint on
+  // screen takes a new snapshot.
+  if (Visible()) backgrounddirty = true;
+  tprimaryform::VisibleChanged();
+}
+
 void ttransparentprimaryform::Resize() {
   if (Visible() && !loading()) {
     desktop_.forget();

@@ -52,6 +52,7 @@ class ttransparentprimaryform : public tprimaryform, public tpanelhost {
  protected:
   void DoCreate() override;
   void Paint() override;
+  void VisibleChanged() override;
   void Resize() override;
   std::intptr_t EraseBackground() override;
   std::intptr_t WndProc(unsigned msg, std::uintptr_t wparam, std::intptr_t lparam) override;
