@@ -5,6 +5,7 @@
 #include "platform/ui/application.h"
 #include "platform/graphics/canvas.h"
 #include "platform/ui/eventloop.h"
+#include "platform/ui/widgets.h"
 
 namespace {
 int activeforms = 0;
@@ -16,6 +17,7 @@ tform::tform(tcomponent* owner) : twincontrol(owner) {
   window_ = formwindowfactory()(this, Width(), Height());
   resizebuffer();
   if (Handle()) windowsystem().registerreceiver(Handle(), this);
+  if (!application()->Icon().Empty()) window_->seticon(application()->Icon());
 }
 
 tform::~tform() {
@@ -79,6 +81,11 @@ void tform::BringToFront() {
 }
 
 void tform::Close() {
+  // A modal form closes from its loop, which asks CloseQuery and OnClose.
+  if (modal_) {
+    modalresult_ = mrCancel;
+    return;
+  }
   if (!CloseQuery()) return;
   tcloseaction action = caHide;
   DoClose(action);
@@ -339,15 +346,7 @@ void tform::windowmouse(int kind, tmousebutton button, tshiftstate shift, int x,
   });
 }
 
-void tform::windowkey(bool down, int key, tshiftstate shift) {
-  guardedcall(this, [&] {
-    int k = key;
-    if (down)
-      KeyDown(k, shift);
-    else
-      KeyUp(k, shift);
-  });
-}
+void tform::windowkey(bool down, int key, tshiftstate shift) { windowhostedkey(down, key, shift); }
 
 void tform::windowcloserequest() {
   guardedcall(this, [this] { Close(); });
