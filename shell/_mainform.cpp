@@ -53,7 +53,7 @@ constexpr const char* panelnames[Tmainform::panelcount] = {
     "diskcachesizepanel"};
 }  // namespace
 
-Tmainform::Tmainform(tcomponent* owner) : tmainformbase(owner) {
+Tmainform::Tmainform(tcomponent* owner) : ttransparentprimaryform(owner) {
   setname("mainform");
   sharedname = "Quellix";
   surfaceid = 0;
@@ -186,7 +186,7 @@ void Tmainform::setvertical(bool v) {
 }
 
 void Tmainform::TakeDefaultPlacement() {
-  tmainformbase::TakeDefaultPlacement();
+  ttransparentprimaryform::TakeDefaultPlacement();
   defaultleft = 40;
   defaulttop = 76;
   if (int n = visiblepanelcount()) {
@@ -217,7 +217,7 @@ void Tmainform::FormCreate(tobject*) {
 }
 
 void Tmainform::SaveProfile() {
-  tmainformbase::SaveProfile();
+  ttransparentprimaryform::SaveProfile();
   profile->writebool("againstwinampmode", againstwinampmode);
   profile->writebool("selfterminate", selfterminate);
   profile->writebool("erasemirror", erasemirror);
@@ -227,12 +227,12 @@ void Tmainform::SaveProfile() {
 }
 
 void Tmainform::StartUp() {
-  tmainformbase::StartUp();
+  ttransparentprimaryform::StartUp();
   erasemirrortimer->setEnabled(true);
 }
 
 void Tmainform::FirstBoot() {
-  tmainformbase::FirstBoot();
+  ttransparentprimaryform::FirstBoot();
   // The property wizard opens here on its first page once it exists.
 }
 
@@ -275,6 +275,6 @@ std::intptr_t Tmainform::WndProc(unsigned msg, std::uintptr_t wparam, std::intpt
       recapturebackground();
       return 0;
     default:
-      return tmainformbase::WndProc(msg, wparam, lparam);
+      return ttransparentprimaryform::WndProc(msg, wparam, lparam);
   }
 }

@@ -9,7 +9,7 @@
 
 #include "platform/ui/menu.h"
 #include "platform/ui/timer.h"
-#include "shell/mainformbase.h"
+#include "surface/transparentprimaryform.h"
 
 class tgaugepanel;
 class TPassedTimePanel;
@@ -25,7 +25,7 @@ class tswapfilesizepanel;
 class tfreememorysizepanel;
 class tdiskcachesizepanel;
 
-class Tmainform : public tmainformbase {
+class Tmainform : public ttransparentprimaryform {
  public:
   explicit Tmainform(tcomponent* owner);
   ~Tmainform() override;

@@ -80,7 +80,7 @@ void Tmainform::KeyDown(int& key, tshiftstate shift) {
     key = 0;
     return;
   }
-  tmainformbase::KeyDown(key, shift);
+  ttransparentprimaryform::KeyDown(key, shift);
 }
 
 void Tmainform::FormKeyDown(tobject*, int& key, tshiftstate shift) {
