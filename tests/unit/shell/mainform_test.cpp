@@ -4,6 +4,7 @@
 #include "panels/cpuloadpanel.h"
 #include "panels/freesystemresourcepanel.h"
 #include "panels/passedtimepanel.h"
+#include "panels/threadcountpanel.h"
 #include "platform/graphics/font.h"
 #include "mainformfixture.h"
 
@@ -338,4 +339,22 @@ TEST_F(MainForm, FamilyMessages) {
   EXPECT_TRUE(loop.terminated());
 }
 
+}  // namespace
+
+namespace {
+TEST_F(mainformfixture, HiddenPanelsReadNothingAndShowAFreshReadingWhenShownAgain) {
+  create();
+  form->Show();
+  sys.stats.logreads = true;
+  sys.stats.log.clear();
+  form->panelcontroltimerTimer(form.get());
+  form->slowpanelcontroltimerTimer(form.get());
+  for (const char* hidden : {"VMM\\cPageIns", "VMM\\cPageFaults", "KERNEL\\Threads", "VMM\\cpgSwapfile"}) {
+    EXPECT_EQ(std::count(sys.stats.log.begin(), sys.stats.log.end(), std::string("read ") + hidden), 0) << hidden;
+  }
+  EXPECT_GT(std::count(sys.stats.log.begin(), sys.stats.log.end(), std::string("read KERNEL\\CPUUsage")), 0);
+  sys.stats.set("KERNEL\\Threads", 321);
+  form->threadcountpanel->setVisible(true);
+  EXPECT_EQ(form->threadcountpanel->Value(), "321");
+}
 }  // namespace
