@@ -32,9 +32,12 @@ int runquellix() {
   app->CreateForm(mainform);
   mainform->StartUp();
   app->Run();
-  releaseinstancemutex(mutex);
+  // The lock outlives every save: the main window's, its panels' and every
+  // other profile store's, all written while it is destroyed. A copy started
+  // in the meantime must not read profiles that are about to be replaced.
   delete mainform;
   finalizesystemhelpers();
+  releaseinstancemutex(mutex);
   return 0;
 }
 
