@@ -22,8 +22,6 @@ bool ourfile(int fd) {
 }
 }  // namespace
 
-long currentprocessid() { return long(getpid()); }
-
 bool privatefolder(const std::string& path) {
   if (path.empty()) return false;
   mkdir(path.c_str(), 0700);

@@ -27,6 +27,3 @@ std::string lockfolder();
 // that it is one: it must not be a symlink and must belong to the user.
 // False when it is not and cannot be made so.
 bool privatefolder(const std::string& path);
-
-// This process's id.
-long currentprocessid();

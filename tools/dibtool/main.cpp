@@ -8,11 +8,11 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <system_error>
 
 #include "platform/graphics/dibformat.h"
 #include "platform/graphics/graphic.h"
 #include "platform/os/files.h"
+#include "platform/os/terminal.h"
 #include "surface/bitmapex.h"
 
 namespace {
@@ -43,11 +43,7 @@ const char* compressionname(std::uint32_t c) {
 }
 
 // The progress bar goes to a terminal only (no escape codes in logs).
-bool stderristerminal() {
-  std::error_code ec;
-  const std::string target = std::filesystem::read_symlink("/proc/self/fd/2", ec).string();
-  return !ec && (target.rfind("/dev/pts/", 0) == 0 || target.rfind("/dev/tty", 0) == 0);
-}
+bool stderristerminal() { return isterminal(tstandardstream::error); }
 
 int fail(const std::string& what) {
   std::fprintf(stderr, "dibtool: %s\n", what.c_str());

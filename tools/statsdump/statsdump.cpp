@@ -166,7 +166,7 @@ void dump(tlinuxsystem& sys, tpanels& p) {
 
 int main(int argc, char** argv) {
   long interval = 0, count = 0;
-  std::string proc = "/proc", sysroot = "/sys";
+  std::string proc = tlinuxsystem::defaultprocroot, sysroot = tlinuxsystem::defaultsysroot;
   bool haveinterval = false;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
@@ -203,7 +203,7 @@ int main(int argc, char** argv) {
   if (!procreadable)
     std::fprintf(stderr, "statsdump: cannot read the --proc folder %s: %s\n", proc.c_str(), ec.message().c_str());
   tlinuxsystem sys(proc, sysroot);
-  setsysteminfo(&sys);
+  tsysteminfo* before = setsysteminfo(&sys);
   {
     tpanels panels;
     // The figures as the strip shows them once it has settled: no easing.
@@ -224,6 +224,6 @@ int main(int argc, char** argv) {
       }
     }
   }
-  setsysteminfo(nullptr);
+  setsysteminfo(before);
   return procreadable ? 0 : 1;
 }

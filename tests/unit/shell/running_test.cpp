@@ -1,23 +1,18 @@
 // `make run` says which copy already runs instead of starting a second one.
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <string>
 
 #include "platform/os/instancelock.h"
+#include "platform/os/process.h"
+#include "support/run.h"
 
 namespace {
 // The script's output (both streams) and its exit code.
 std::string running(const std::string& name) {
-  const std::string cmd = std::string(QUELLIX_SOURCE_DIR) + "/scripts/running.sh " + name + " 2>&1; echo rc=$?";
-  std::string out;
-  FILE* p = popen(cmd.c_str(), "r");
-  std::array<char, 256> buf{};
-  while (p && fgets(buf.data(), int(buf.size()), p)) out += buf.data();
-  if (p) pclose(p);
-  return out;
+  tcommandresult r = run(std::string(QUELLIX_SOURCE_DIR) + "/scripts/running.sh " + name + " 2>&1");
+  return r.output + "rc=" + std::to_string(r.status) + "\n";
 }
 }  // namespace
 

@@ -7,8 +7,8 @@
 #include <fstream>
 #include <string>
 
-#include "platform/os/instancelock.h"
-#include "tests/unit/tools/toolrun.h"
+#include "platform/os/process.h"
+#include "support/run.h"
 
 namespace fs = std::filesystem;
 
@@ -33,7 +33,10 @@ class Dibtoolerrors : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir); }
   std::string path(const std::string& n) const { return (dir / n).string(); }
-  ttoolrun dibtool(const std::string& args) const { return runtool("dibtool", args, path("run")); }
+  // Both streams: a failure prints nothing else.
+  static tcommandresult dibtool(const std::string& args, const std::string& redirect = "2>&1") {
+    return run(std::string(QUELLIX_BINARY_DIR) + "/tools/dibtool " + args + " " + redirect);
+  }
   fs::path dir;
 };
 }  // namespace
@@ -61,10 +64,9 @@ TEST_F(Dibtoolerrors, EachUnreadableFileSaysWhy) {
       {"missing.bmp", "cannot open the file (no such file)"},
   };
   for (const auto& c : cases) {
-    ttoolrun r = dibtool("info '" + path(c.file) + "'");
-    EXPECT_EQ(r.code, 1) << c.file;
-    EXPECT_EQ(r.err, "dibtool: " + path(c.file) + ": " + c.says + "\n");
-    EXPECT_EQ(r.out, "");
+    tcommandresult r = dibtool("info '" + path(c.file) + "'");
+    EXPECT_EQ(r.status, 1) << c.file;
+    EXPECT_EQ(r.output, "dibtool: " + path(c.file) + ": " + c.says + "\n");
   }
 }
 
@@ -91,22 +93,22 @@ TEST_F(Dibtoolerrors, UsageMistakesAreOneLineAndCodeTwo) {
       {"convert " + ok + out, "convert needs IN, OUT and --format: --format is missing"},
   };
   for (const auto& c : cases) {
-    ttoolrun r = dibtool(c.args);
-    EXPECT_EQ(r.code, 2) << c.args;
-    EXPECT_EQ(r.err, "dibtool: " + c.says + " (dibtool --help shows the usage)\n") << c.args;
+    tcommandresult r = dibtool(c.args);
+    EXPECT_EQ(r.status, 2) << c.args;
+    EXPECT_EQ(r.output, "dibtool: " + c.says + " (dibtool --help shows the usage)\n") << c.args;
   }
   EXPECT_FALSE(fs::exists(dir / "o.bmp"));
-  ttoolrun help = dibtool("--help");
-  EXPECT_EQ(help.code, 0);
-  EXPECT_NE(help.out.find("usage: dibtool info FILE"), std::string::npos);
+  tcommandresult help = dibtool("--help", "2>/dev/null");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.output.find("usage: dibtool info FILE"), std::string::npos);
 }
 
 TEST_F(Dibtoolerrors, AFailedWriteIsAFailure) {
-  ttoolrun r = dibtool("convert '" + path("ok.bmp") + "' /dev/full --format 8");
-  EXPECT_EQ(r.code, 1);
-  EXPECT_EQ(r.err, "dibtool: /dev/full: cannot write the file (No space left on device)\n");
-  r = runtool("dibtool", "info '" + path("ok.bmp") + "'", path("full"), "/dev/full");
-  EXPECT_EQ(r.code, 1);
-  EXPECT_EQ(r.err, "dibtool: cannot write the output: No space left on device\n");
-  EXPECT_EQ(dibtool("info '" + path("ok.bmp") + "'").code, 0);
+  tcommandresult r = dibtool("convert '" + path("ok.bmp") + "' /dev/full --format 8");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.output, "dibtool: /dev/full: cannot write the file (No space left on device)\n");
+  r = dibtool("info '" + path("ok.bmp") + "'", "2>&1 >/dev/full");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.output, "dibtool: cannot write the output: No space left on device\n");
+  EXPECT_EQ(dibtool("info '" + path("ok.bmp") + "'").status, 0);
 }

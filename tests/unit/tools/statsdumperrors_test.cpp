@@ -5,8 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/os/instancelock.h"
-#include "tests/unit/tools/toolrun.h"
+#include "support/run.h"
 
 namespace fs = std::filesystem;
 
@@ -15,12 +14,11 @@ class Statsdumperrors : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!fs::exists(std::string(QUELLIX_BINARY_DIR) + "/tools/statsdump")) GTEST_SKIP() << "statsdump not built";
-    scratch = (fs::temp_directory_path() / ("quellix-statsdumperr-" + std::to_string(currentprocessid()))).string();
   }
-  ttoolrun statsdump(const std::string& args, const std::string& stdouttarget = "") const {
-    return runtool("statsdump", args, scratch, stdouttarget);
+  // Both streams by default: errors come before any figure.
+  static tcommandresult statsdump(const std::string& args, const std::string& redirect = "2>&1") {
+    return run(std::string(QUELLIX_BINARY_DIR) + "/tools/statsdump " + args + " " + redirect);
   }
-  std::string scratch;
 };
 
 int prints(const std::string& out) {
@@ -47,35 +45,35 @@ TEST_F(Statsdumperrors, UsageMistakesNameTheBadValue) {
       {"extra", "unexpected argument 'extra'"},
   };
   for (const auto& c : cases) {
-    ttoolrun r = statsdump(c.args);
-    EXPECT_EQ(r.code, 2) << c.args;
-    EXPECT_EQ(r.err, std::string("statsdump: ") + c.says + " (statsdump --help shows the usage)\n") << c.args;
-    EXPECT_EQ(r.out, "") << c.args;
+    tcommandresult r = statsdump(c.args);
+    EXPECT_EQ(r.status, 2) << c.args;
+    EXPECT_EQ(r.output, std::string("statsdump: ") + c.says + " (statsdump --help shows the usage)\n") << c.args;
   }
 }
 
 // Said on standard error and in the exit code; the page that follows is what
 // the panels show on a system without those counters.
 TEST_F(Statsdumperrors, AnUnreadableProcFolderIsReported) {
-  ttoolrun r = statsdump("--proc /nonexistent/quellix");
-  EXPECT_EQ(r.code, 1);
-  EXPECT_EQ(r.err, "statsdump: cannot read the --proc folder /nonexistent/quellix: No such file or directory\n");
-  EXPECT_NE(r.out.find("absent"), std::string::npos);
-  r = statsdump("--proc /dev/null");
-  EXPECT_EQ(r.code, 1);
-  EXPECT_EQ(r.err, "statsdump: cannot read the --proc folder /dev/null: Not a directory\n");
+  const std::string said = "statsdump: cannot read the --proc folder /nonexistent/quellix: No such file or directory\n";
+  tcommandresult r = statsdump("--proc /nonexistent/quellix");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.output.substr(0, said.size()), said);
+  EXPECT_NE(r.output.find("absent"), std::string::npos);
+  r = statsdump("--proc /dev/null", "2>&1 >/dev/null");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.output, "statsdump: cannot read the --proc folder /dev/null: Not a directory\n");
 }
 
 TEST_F(Statsdumperrors, CountAloneRepeatsAtTheDefaultInterval) {
-  ttoolrun r = statsdump("-n 2");
-  EXPECT_EQ(r.code, 0) << r.err;
-  EXPECT_EQ(prints(r.out), 2);
-  EXPECT_EQ(prints(statsdump("-n 3 -i 1").out), 3);
-  EXPECT_NE(statsdump("--help").out.find("without -i the prints come every 1000 ms"), std::string::npos);
+  tcommandresult r = statsdump("-n 2");
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(prints(r.output), 2);
+  EXPECT_EQ(prints(statsdump("-n 3 -i 1").output), 3);
+  EXPECT_NE(statsdump("--help").output.find("without -i the prints come every 1000 ms"), std::string::npos);
 }
 
 TEST_F(Statsdumperrors, AFailedWriteIsAFailure) {
-  ttoolrun r = statsdump("", "/dev/full");
-  EXPECT_EQ(r.code, 1);
-  EXPECT_EQ(r.err, "statsdump: cannot write the output: No space left on device\n");
+  tcommandresult r = statsdump("", "2>&1 >/dev/full");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.output, "statsdump: cannot write the output: No space left on device\n");
 }

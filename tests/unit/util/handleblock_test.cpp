@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/os/instancelock.h"
+#include "platform/os/process.h"
 #include "platform/os/sharedmemory.h"
 #include "util/systemhelpers.h"
 

@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "platform/os/instancelock.h"
+#include "platform/os/process.h"
 #include "util/profiler.h"
 
 namespace fs = std::filesystem;

@@ -1,5 +1,6 @@
 // The instance lock's folder and holder note.
 #include "platform/os/instancelock.h"
+#include "platform/os/process.h"
 
 #include <gtest/gtest.h>
 
