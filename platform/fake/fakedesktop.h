@@ -7,8 +7,8 @@
 
 class tfakedesktop : public tdesktop {
  public:
-  tfakedesktop() { setdesktop(this); }
-  ~tfakedesktop() override { setdesktop(nullptr); }
+  tfakedesktop() : previous_(&desktop()) { setdesktop(this); }
+  ~tfakedesktop() override { setdesktop(previous_); }
   tfakedesktop(const tfakedesktop&) = delete;
   tfakedesktop& operator=(const tfakedesktop&) = delete;
 
@@ -32,4 +32,7 @@ class tfakedesktop : public tdesktop {
   bool tray = true;
   std::map<int, tdesktoplistener> listeners;
   int lastid = 0;
+
+ private:
+  tdesktop* previous_;
 };

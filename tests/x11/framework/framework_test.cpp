@@ -5,6 +5,7 @@
 #include "desktopserver.h"
 // X headers after gtest (desktopserver.h includes them in that order).
 #include <X11/Xutil.h>
+#include <X11/extensions/Xrandr.h>
 #include <X11/extensions/shape.h>
 #include <X11/keysym.h>
 
@@ -438,5 +439,111 @@ TEST_F(XFramework, WindowManagerRestartKeepsTheStates) {
   }));
   EXPECT_TRUE(viewable(w));
   EXPECT_TRUE(f.Visible());
+}
+}  // namespace
+
+namespace {
+struct tcountingform : txform {
+  int changes = 0;
+  void SettingsChanged() override { ++changes; }
+};
+
+TEST_F(XFramework, WallpaperAndWorkAreaChangesReachSettingsChanged) {
+  startwm();
+  tcountingform f;
+  f.StartUp();
+  ASSERT_TRUE(until([&] { return viewable(f.Handle()); }));
+  pump(0.2);
+  int before = f.changes;
+  run({"hsetroot", "-solid", "#336699"});
+  ASSERT_TRUE(until([&] { return f.changes > before; })) << "no notice of the new wallpaper";
+  before = f.changes;
+  long area[4] = {0, 30, 1024, 738};
+  XChangeProperty(d, DefaultRootWindow(d), atom("_NET_WORKAREA"), XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<unsigned char*>(area), 4);
+  XFlush(d);
+  EXPECT_TRUE(until([&] { return f.changes > before; })) << "no notice of the new work area";
+  // An unrelated root property is no change of settings.
+  pump(0.2);
+  before = f.changes;
+  XChangeProperty(d, DefaultRootWindow(d), atom("QUELLIX_TEST_UNRELATED"), XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<unsigned char*>(area), 1);
+  pump(0.3);
+  EXPECT_EQ(f.changes, before);
+}
+
+TEST_F(XFramework, MonitorsComeFromRandrWithTheirWorkAreas) {
+  startwm();
+  tcountingform f;
+  f.StartUp();
+  ASSERT_TRUE(until([&] { return viewable(f.Handle()); }));
+  long area[4] = {0, 30, 1024, 738};
+  XChangeProperty(d, DefaultRootWindow(d), atom("_NET_WORKAREA"), XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<unsigned char*>(area), 4);
+  XSync(d, False);
+  ASSERT_TRUE(until([&] { return !desktop().monitors().empty() && desktop().monitors()[0].workarea.top == 30; }));
+  auto monitors = desktop().monitors();
+  EXPECT_EQ(monitors[0].bounds, (trect{0, 0, 1024, 768}));
+  EXPECT_EQ(monitors[0].workarea, (trect{0, 30, 1024, 768}));
+  pump(0.2);
+  int before = f.changes;
+  // A second monitor over the right half of the screen comes, then goes again.
+  XRRMonitorInfo* m = XRRAllocateMonitor(d, 0);
+  m->name = atom("QUELLIX-RIGHT");
+  m->x = 512;
+  m->y = 0;
+  m->width = 512;
+  m->height = 768;
+  m->mwidth = 135;
+  m->mheight = 203;
+  XRRSetMonitor(d, DefaultRootWindow(d), m);
+  XFree(m);
+  XSync(d, False);
+  ASSERT_TRUE(until([&] {
+    for (auto& mon : desktop().monitors())
+      if (mon.bounds == trect{512, 0, 1024, 768}) return true;
+    return false;
+  })) << "the new monitor is not reported";
+  EXPECT_TRUE(until([&] { return f.changes > before; })) << "no notice of the new monitor";
+  XRRDeleteMonitor(d, DefaultRootWindow(d), atom("QUELLIX-RIGHT"));
+  XSync(d, False);
+  EXPECT_TRUE(until([&] {
+    for (auto& mon : desktop().monitors())
+      if (mon.bounds == trect{512, 0, 1024, 768}) return false;
+    return true;
+  }));
+}
+
+TEST_F(XFramework, WithoutAWindowManagerTheFormMovesItselfUnlessLocked) {
+  txform f;
+  f.OnMouseDown = [&](tobject*, tmousebutton, tshiftstate, int, int) { f.BeginMove(); };
+  f.StartUp();
+  Window w = f.Handle();
+  ASSERT_TRUE(until([&] { return viewable(w); }));
+  // The minimum size the window manager would be told.
+  XSizeHints hints{};
+  long supplied = 0;
+  ASSERT_TRUE(XGetWMNormalHints(d, w, &hints, &supplied));
+  EXPECT_EQ(hints.min_width, 16);
+  EXPECT_EQ(hints.min_height, 16);
+  trect start = screenrect(w);
+  auto drag = [&](int dx, int dy) {
+    int x = start.left + 50, y = start.top + 20;
+    run({"xdotool", "mousemove", std::to_string(x), std::to_string(y), "mousedown", "1"});
+    pump(0.1);
+    run({"xdotool", "mousemove", std::to_string(x + dx / 2), std::to_string(y + dy / 2)});
+    pump(0.1);
+    run({"xdotool", "mousemove", std::to_string(x + dx), std::to_string(y + dy)});
+    pump(0.1);
+    run({"xdotool", "mouseup", "1"});
+    pump(0.2);
+  };
+  f.lockmove = true;
+  drag(40, 30);
+  EXPECT_EQ(screenrect(w), start);
+  f.lockmove = false;
+  drag(40, 30);
+  EXPECT_TRUE(until([&] { return screenrect(w).left == start.left + 40 && screenrect(w).top == start.top + 30; }))
+      << screenrect(w).left << "," << screenrect(w).top;
 }
 }  // namespace
