@@ -349,7 +349,11 @@ TEST_F(XFramework, TervoOutlineIsTheWindowsShape) {
   f.StartUp();
   Window w = f.Handle();
   ASSERT_TRUE(until([&] { return viewable(w); }));
+  pump(0.2);
   f.SetBounds(f.Left(), f.Top(), 120, 40);
+  ASSERT_TRUE(until([&] { return screenrect(w).width() == 120 && f.Width() == 120; }));
+  pump(0.2);
+  ASSERT_EQ(f.Width(), 120);
   auto expected = f.OutlineRects();
   ASSERT_EQ(expected.size(), 5u);
   XSync(d, False);
@@ -370,6 +374,10 @@ TEST_F(XFramework, TervoOutlineIsTheWindowsShape) {
   EXPECT_EQ(mismatches, 0);
   EXPECT_FALSE(inside(shape, 60, 20));  // hollow
   EXPECT_TRUE(inside(shape, 10, 10));   // the label tab
+  run({"hsetroot", "-solid", "#336699"});
+  f.Repaint();
+  pump(0.3);
+  screenshot("quellix-tervo-outline.png");
 }
 
 TEST_F(XFramework, PlacementOffEveryMonitorOrGarbageComesBackOnScreen) {
