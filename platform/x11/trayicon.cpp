@@ -45,7 +45,10 @@ class txtrayicon : public ttrayicon {
  public:
   explicit txtrayicon(ttrayiconowner* owner) : owner_(owner), d_(xdisplay()) {
     if (!d_) return;
-    Fl::add_system_handler(systemhandler, this);
+    live().push_back(this);
+    static bool installed = false;
+    if (!installed) Fl::add_system_handler(systemhandler, nullptr);
+    installed = true;
     subscription_ = desktop().subscribe([this](int changes) {
       if ((changes & dctray) && added_) dock();
     });
@@ -54,7 +57,7 @@ class txtrayicon : public ttrayicon {
   ~txtrayicon() override {
     if (!d_) return;
     desktop().unsubscribe(subscription_);
-    Fl::remove_system_handler(systemhandler);
+    std::erase(live(), this);
     Fl::remove_timeout(showtip, this);
     destroywindows();
   }
@@ -89,8 +92,16 @@ class txtrayicon : public ttrayicon {
   bool docked() const override { return docked_; }
 
  private:
-  static int systemhandler(void* event, void* self) {
-    return static_cast<txtrayicon*>(self)->handle(*static_cast<XEvent*>(event)) ? 1 : 0;
+  // One handler for every icon: FLTK tells handlers apart by function alone.
+  static std::vector<txtrayicon*>& live() {
+    static std::vector<txtrayicon*> icons;
+    return icons;
+  }
+  static int systemhandler(void* event, void*) {
+    auto icons = live();
+    for (txtrayicon* icon : icons)
+      if (icon->handle(*static_cast<XEvent*>(event))) return 1;
+    return 0;
   }
 
   void makewindow() {

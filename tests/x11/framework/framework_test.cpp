@@ -314,7 +314,9 @@ TEST_F(XFramework, WithoutATrayTheWindowIsIconifiedUntilATrayStarts) {
   Window w = f.Handle();
   ASSERT_TRUE(until([&] { return viewable(w); }));
   f.Hide();
-  ASSERT_TRUE(until([&] { return wmstate(w) == IconicState; })) << "not iconified";
+  ASSERT_TRUE(until([&] { return wmstate(w) == IconicState; }))
+      << "not iconified: state " << wmstate(w) << " tray " << desktop().hastray() << " iconified "
+      << f.iconifiedfortray() << " viewable " << viewable(w);
   EXPECT_FALSE(hasstate(w, "_NET_WM_STATE_SKIP_TASKBAR"));
   // A taskbar activates the window: it comes back, and our form knows it.
   XEvent e{};
