@@ -6,6 +6,7 @@
 #include "platform/fake/fakedesktop.h"
 #include "platform/fake/faketrayicon.h"
 #include "platform/fake/fakewindowsystem.h"
+#include "platform/fake/headlesswidgets.h"
 
 namespace {
 std::map<std::uint64_t, theadlesswindow*>& all() {
@@ -45,6 +46,11 @@ void theadlesswindow::setcaption(const std::string& c) {
 }
 
 void theadlesswindow::present(const tpixelview&, const trect& r) { presented.push_back(r); }
+
+twidgethost* theadlesswindow::widgethost() {
+  if (!widgets_) widgets_ = std::make_unique<theadlesswidgethost>();
+  return widgets_.get();
+}
 
 theadlesswindow* theadlesswindow::of(std::uint64_t handle) {
   auto it = all().find(handle);

@@ -13,9 +13,11 @@ std::string findprogram(const std::string& name) {
   while (start <= folders.size()) {
     std::size_t end = folders.find(':', start);
     if (end == std::string::npos) end = folders.size();
-    std::string folder = folders.substr(start, end - start);
-    if (folder.empty()) folder = ".";
-    std::string candidate = folder + "/" + name;
+    // An empty entry means the current folder. Built piece by piece: GCC 12
+    // warns falsely (-Wrestrict) on the shorter forms.
+    std::string candidate = end > start ? folders.substr(start, end - start) : std::string(".");
+    candidate += '/';
+    candidate += name;
     if (access(candidate.c_str(), X_OK) == 0) return candidate;
     start = end + 1;
   }

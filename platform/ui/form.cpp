@@ -6,6 +6,7 @@
 #include "platform/graphics/canvas.h"
 #include "platform/ui/eventloop.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/widgets.h"
 
 namespace {
 int activeforms = 0;
@@ -24,6 +25,7 @@ tform::tform(tcomponent* owner) : twincontrol(owner) {
   if (Handle()) windowsystem().registerreceiver(Handle(), this);
   allforms().push_back(this);
   if (allontop) window_->setstayontop(true);
+  if (!application()->Icon().Empty()) window_->seticon(application()->Icon());
 }
 
 tform::~tform() {
@@ -109,6 +111,11 @@ void tform::BringToFront() {
 }
 
 void tform::Close() {
+  // A modal form closes from its loop, which asks CloseQuery and OnClose.
+  if (modal_) {
+    modalresult_ = mrCancel;
+    return;
+  }
   if (!CloseQuery()) return;
   tcloseaction action = caHide;
   DoClose(action);
@@ -179,6 +186,7 @@ std::intptr_t tform::WndProc(unsigned msg, std::uintptr_t wparam, std::intptr_t)
     if (command == SC_MOVE) window_->beginmove();
     if (command == SC_SIZE && side >= 1 && side <= 8) window_->beginresize(edges[side]);
   }
+  if (msg == WM_ERASEBKGND) return EraseBackground();
   return 0;
 }
 
@@ -250,19 +258,33 @@ void tform::InvalidateRect(const trect&) {
 void tform::Repaint() {
   if (destroying_ || repainting_) return;
   repainting_ = true;
-  if (Canvas() && ClientView().valid()) {
-    tcanvas* c = Canvas();
-    tbrush keep = c->Brush();
-    c->Brush().setColor(color_);
-    c->Brush().setStyle(bsSolid);
-    c->FillRect(trect{0, 0, ClientWidth(), ClientHeight()});
-    c->Brush() = keep;
-  }
+  guardedcall(this, [this] { EraseBackground(); });
   PaintFrame();
   guardedcall(this, [this] { Paint(); });
   guardedcall(this, [this] { PaintControls(trect{0, 0, ClientWidth(), ClientHeight()}); });
   repainting_ = false;
   present({0, 0, bufw_, bufh_});
+}
+
+std::intptr_t tform::EraseBackground() {
+  if (!Canvas() || !ClientView().valid()) return 0;
+  tcanvas* c = Canvas();
+  tbrush keep = c->Brush();
+  c->Brush().setColor(color_);
+  c->Brush().setStyle(bsSolid);
+  c->FillRect(trect{0, 0, ClientWidth(), ClientHeight()});
+  c->Brush() = keep;
+  return 1;
+}
+
+void tform::holdpresenting() { ++presentholds_; }
+
+void tform::releasepresenting() {
+  if (presentholds_ == 0 || --presentholds_ > 0) return;
+  if (presentheld_) {
+    presentheld_ = false;
+    present({0, 0, bufw_, bufh_});
+  }
 }
 
 void tform::PaintFrame() {
@@ -299,6 +321,10 @@ void tform::present(const trect& outer) {
   if (repainting_) return;
   trect r = intersectrect(outer, {0, 0, bufw_, bufh_});
   if (r.empty() || !window_ || !Visible()) return;
+  if (presentholds_ > 0) {
+    presentheld_ = true;
+    return;
+  }
   tpixelview whole;
   whole.bits = reinterpret_cast<std::uint8_t*>(buffer_.data());
   whole.width = bufw_;
@@ -319,7 +345,7 @@ void tform::windowconfigured(int left, int top, int width, int height) {
 int tform::frameedges(int x, int y) const {
   int f = FrameWidth();
   if (f == 0) return 0;
-  // The corners take a longer stretch of the frame, as the system's do.
+  // The corners take a longer stretch of the frame: a 4-pixel corner is hard to hit.
   const int corner = 16;
   int e = 0;
   if (x < f) e |= edgeleft;
@@ -379,15 +405,7 @@ void tform::windowmouse(int kind, tmousebutton button, tshiftstate shift, int x,
   });
 }
 
-void tform::windowkey(bool down, int key, tshiftstate shift) {
-  guardedcall(this, [&] {
-    int k = key;
-    if (down)
-      KeyDown(k, shift);
-    else
-      KeyUp(k, shift);
-  });
-}
+void tform::windowkey(bool down, int key, tshiftstate shift) { windowhostedkey(down, key, shift); }
 
 void tform::windowcloserequest() {
   guardedcall(this, [this] { Close(); });

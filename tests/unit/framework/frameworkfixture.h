@@ -2,9 +2,10 @@
 // fake desktop, window system and tray, and a primary form that records its hooks.
 #pragma once
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
+
+#include "platform/os/process.h"
 #include <fstream>
 #include <string>
 #include <vector>
@@ -48,7 +49,7 @@ class Framework : public ::testing::Test {
  protected:
   void SetUp() override {
     useheadlessforms();
-    dir = std::filesystem::temp_directory_path() / ("quellix-framework-" + std::to_string(getpid()));
+    dir = std::filesystem::temp_directory_path() / ("quellix-framework-" + std::to_string(currentprocessid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     setprogrampath((dir / "quellix").string());
