@@ -268,6 +268,7 @@ class txformwindow : public tformwindow {
   void iconify() override {
     if (mapped_) return;
     iconic_ = true;
+    iconicseen_ = false;
     sethints();
     setstateatoms();
     setinitialstate(IconicState);
@@ -356,10 +357,15 @@ class txformwindow : public tformwindow {
         }
         return false;  // family messages are the window system's
       case PropertyNotify:
-        // The user restored the icon: the window manager moved it to NormalState.
-        if (iconic_ && e.xproperty.atom == xatom("WM_STATE") && wmstate() == NormalState) {
-          iconic_ = false;
-          sink_->windowrestored();
+        // The user restored the icon: the window manager moved it from IconicState to NormalState.
+        // A NormalState before that is the window manager still letting go of the shown window.
+        if (iconic_ && e.xproperty.atom == xatom("WM_STATE")) {
+          long state = wmstate();
+          if (state == IconicState) iconicseen_ = true;
+          if (state == NormalState && iconicseen_) {
+            iconic_ = iconicseen_ = false;
+            sink_->windowrestored();
+          }
         }
         return true;
       case ReparentNotify:
@@ -565,7 +571,7 @@ class txformwindow : public tformwindow {
   int depth_;
   bool direct_;
   bool mapped_ = false;
-  bool iconic_ = false;
+  bool iconic_ = false, iconicseen_ = false;
   bool ontop_ = false, skiptaskbar_ = false;
   int left_ = 0, top_ = 0, width_ = 1, height_ = 1, minw_ = 1, minh_ = 1;
   Time lastpress_ = 0;
