@@ -21,6 +21,7 @@ enum tcloseaction { caNone, caHide, caFree, caMinimize };
 using tcloseevent = std::function<void(tobject* sender, tcloseaction& action)>;
 using tclosequeryevent = std::function<void(tobject* sender, bool& canclose)>;
 using tkeyevent = std::function<void(tobject* sender, int& key, tshiftstate shift)>;
+using tmousewheelevent = std::function<void(tobject* sender, int delta, tshiftstate shift, int x, int y)>;
 
 // Width of the sizing frame a borderless sizeable form draws itself.
 constexpr int SM_CXFRAME = 4;
@@ -85,6 +86,10 @@ class tform : public twincontrol, private tformwindowsink, public tmessagereceiv
   void injectkey(bool down, int key, tshiftstate shift) { windowkey(down, key, shift); }
   void injectclose() { windowcloserequest(); }
 
+  // Wheel notches over the window (outer-window coordinates).
+  tmousewheelevent OnMouseWheel;
+  void injectwheel(int delta, tshiftstate shift, int x, int y) { windowwheel(delta, shift, x, y); }
+
  protected:
   virtual void DoCreate();
   virtual void DoDestroy();
@@ -112,6 +117,7 @@ class tform : public twincontrol, private tformwindowsink, public tmessagereceiv
   void windowkey(bool down, int key, tshiftstate shift) override;
   void windowcloserequest() override;
   void windowfocus(bool focused) override;
+  void windowwheel(int delta, tshiftstate shift, int x, int y) override;
   void resizebuffer();
   void present(const trect& outer);
   int frameedges(int x, int y) const;

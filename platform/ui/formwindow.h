@@ -18,6 +18,8 @@ class tformwindowsink {
   virtual void windowkey(bool down, int key, tshiftstate shift) = 0;
   virtual void windowcloserequest() = 0;
   virtual void windowfocus(bool focused) = 0;
+  // One notch of the wheel: delta +1 away from the user, -1 towards.
+  virtual void windowwheel(int /*delta*/, tshiftstate /*shift*/, int /*x*/, int /*y*/) {}
   enum : int { mousedown, mouseup, mousemove, mousedblclick };
 };
 

@@ -227,7 +227,12 @@ class txformwindow : public tformwindow {
       case ButtonPress:
       case ButtonRelease: {
         unsigned b = e.xbutton.button;
-        if (b > 3) return true;  // wheel
+        if (b == 4 || b == 5) {
+          if (e.type == ButtonPress)
+            sink_->windowwheel(b == 4 ? 1 : -1, shiftfromstate(e.xbutton.state), e.xbutton.x, e.xbutton.y);
+          return true;
+        }
+        if (b > 3) return true;  // sideways wheel
         tmousebutton mb = b == 1 ? mbLeft : b == 2 ? mbMiddle : mbRight;
         tshiftstate s = shiftfromstate(e.xbutton.state);
         if (e.type == ButtonRelease && manualdrag_ >= 0) {

@@ -1,0 +1,183 @@
+// The log console as members meet it: lines written with writelog from this
+// process arrive at murrel in another, busy slots drop lines, garbage in its
+// blocks or messages harms nobody, and it ends cleanly when told to.
+#include <cstring>
+#include <memory>
+
+#include "familytest.h"
+#include "platform/os/sharedmemory.h"
+
+namespace {
+
+class Murrel : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SKIP_WITHOUT_DISPLAY();
+    console = std::make_unique<ttoolprocess>("murrel", std::vector<std::string>{"--print"});
+    ASSERT_TRUE(console->started());
+    window = publishedwindow("MurrelHWnd");
+    ASSERT_NE(window, 0u) << console->errortext(0.2);
+    connectlogconsole();
+  }
+  void TearDown() override {
+    if (console && console->running()) {
+      console->signal(SIGTERM);
+      console->wait();
+    }
+  }
+  std::string slottext(int i) {
+    return windowsystem().getwindowtext(hwnd(logconsolestate().slots[std::size_t(i)]));
+  }
+  void write(const std::string& line) {
+    writelog(line);
+    flushx();
+  }
+
+  std::unique_ptr<ttoolprocess> console;
+  hwnd window = 0;
+};
+
+TEST_F(Murrel, PublishesItsWindowAndTwelveSlotWindows) {
+  EXPECT_EQ(hwnd(logconsolestate().console), window);
+  for (int i = 0; i < logconsoleslots; ++i) {
+    hwnd slot = hwnd(logconsolestate().slots[std::size_t(i)]);
+    EXPECT_TRUE(windowsystem().iswindow(slot)) << "slot " << i;
+    EXPECT_NE(slot, window);
+    EXPECT_EQ(slottext(i), "") << "slot " << i;
+  }
+}
+
+TEST_F(Murrel, LinesFromAnotherProcessArriveInOrderAndFreeTheirSlots) {
+  const std::vector<std::string> lines = {"{Test} - Boot up", "{Test} - 二番目の行", "{Test} - third"};
+  for (const auto& l : lines) write(l);
+  for (const auto& l : lines) EXPECT_EQ(console->readline(), l);
+  EXPECT_TRUE(eventually([&] {
+    for (int i = 0; i < logconsoleslots; ++i)
+      if (!slottext(i).empty()) return false;
+    return true;
+  })) << "a slot was not emptied";
+}
+
+TEST_F(Murrel, ManyLinesInARowAllArriveWhileTheConsoleKeepsUp) {
+  for (int i = 0; i < 40; ++i) {
+    write("{Test} - line " + std::to_string(i));
+    ASSERT_EQ(console->readline(), "{Test} - line " + std::to_string(i));
+  }
+}
+
+TEST_F(Murrel, AllSlotsBusyDropsTheLineAndPostsNothing) {
+  for (int i = 0; i < logconsoleslots; ++i)
+    ASSERT_TRUE(windowsystem().setwindowtext(hwnd(logconsolestate().slots[std::size_t(i)]), "busy " + std::to_string(i)));
+  flushx();
+  write("{Test} - dropped");
+  // A message for any slot would make murrel print that slot's "busy" text and empty it.
+  ASSERT_TRUE(windowsystem().setwindowtext(hwnd(logconsolestate().slots[5]), ""));
+  write("{Test} - after");
+  EXPECT_EQ(console->readline(), "{Test} - after");
+  for (int i = 0; i < logconsoleslots; ++i) {
+    if (i == 5) continue;
+    EXPECT_EQ(slottext(i), "busy " + std::to_string(i)) << "slot " << i;
+  }
+  EXPECT_EQ(console->readline(0.3), std::nullopt);
+}
+
+TEST_F(Murrel, OddMessagesAreIgnored) {
+  // No such slot, an empty slot, a slot number past 32 bits' sign: nothing to read, nothing shown.
+  for (long wparam : {99L, 3L, -1L}) {
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = Window(window);
+    e.xclient.message_type = XInternAtom(xdisplay(), "_VANTOR_MESSAGE", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = FM_LOGLINE;
+    e.xclient.data.l[1] = wparam;
+    XSendEvent(xdisplay(), Window(window), False, NoEventMask, &e);
+  }
+  flushx();
+  write("{Test} - still here");
+  EXPECT_EQ(console->readline(), "{Test} - still here");
+}
+
+TEST_F(Murrel, GarbageInItsBlocksLeavesWritersAndTheConsoleUnharmed) {
+  // Another process scribbles over both blocks: no NUL, no number.
+  for (const char* name : {"MurrelHWnd", "MurrelFace"}) {
+    auto block = tsharedmemory::open(name);
+    ASSERT_TRUE(block);
+    std::memset(block->data(), 'x', block->size());
+  }
+  connectlogconsole();
+  EXPECT_EQ(logconsolestate().console, -1);
+  for (auto s : logconsolestate().slots) EXPECT_EQ(s, -1);
+  write("{Test} - nowhere");
+  EXPECT_EQ(console->readline(0.3), std::nullopt);
+  EXPECT_TRUE(console->running());
+
+  // Half garbage: the console's handle and a face with holes; only well-formed slots are used.
+  auto hwndblock = tsharedmemory::open("MurrelHWnd");
+  auto faceblock = tsharedmemory::open("MurrelFace");
+  ASSERT_TRUE(hwndblock && faceblock);
+  std::string h = std::to_string(window);
+  std::memcpy(hwndblock->data(), h.c_str(), h.size() + 1);
+  std::string face = "abc,,-5,99999999999999999999999," + std::to_string(window + 100000);
+  std::memcpy(faceblock->data(), face.c_str(), face.size() + 1);
+  connectlogconsole();
+  write("{Test} - no slot");
+  EXPECT_EQ(console->readline(0.3), std::nullopt);
+  EXPECT_TRUE(console->running());
+}
+
+TEST(MurrelStart, TakesOverGarbageBlocksLeftByACrashedConsole) {
+  SKIP_WITHOUT_DISPLAY();
+  auto left = tsharedmemory::create("MurrelHWnd", 256);
+  auto leftface = tsharedmemory::create("MurrelFace", 256);
+  ASSERT_TRUE(left && leftface);
+  std::memset(left->data(), '7', 256);
+  std::memset(leftface->data(), ',', 256);
+  ttoolprocess console("murrel", {"--print"});
+  hwnd window = publishedwindow("MurrelHWnd");
+  ASSERT_NE(window, 0u);
+  connectlogconsole();
+  writelog("{Test} - taken over");
+  flushx();
+  EXPECT_EQ(console.readline(), "{Test} - taken over");
+  console.signal(SIGTERM);
+  EXPECT_EQ(console.wait(), 0);
+}
+
+struct tending {
+  const char* how;
+  int signal;  // 0: FM_TERMINATE broadcast by another member
+};
+
+void PrintTo(const tending& e, std::ostream* os) { *os << e.how; }
+
+class MurrelEnds : public ::testing::TestWithParam<tending> {};
+
+TEST_P(MurrelEnds, WithExitCodeZeroAndItsBlocksGone) {
+  SKIP_WITHOUT_DISPLAY();
+  ttoolprocess console("murrel");
+  hwnd window = publishedwindow("MurrelHWnd");
+  ASSERT_NE(window, 0u);
+  if (GetParam().signal) {
+    console.signal(GetParam().signal);
+  } else {
+    broadcastmessage(FM_TERMINATE, 0);
+    flushx();
+  }
+  EXPECT_EQ(console.wait(), 0);
+  bool exists = true;
+  readhandleblock("MurrelHWnd", &exists);
+  EXPECT_FALSE(exists);
+  readhandleblock("MurrelFace", &exists);
+  EXPECT_FALSE(exists);
+  EXPECT_FALSE(windowsystem().iswindow(window));
+}
+
+INSTANTIATE_TEST_SUITE_P(Family, MurrelEnds,
+                         ::testing::Values(tending{"FM_TERMINATE", 0}, tending{"SIGTERM", SIGTERM},
+                                           tending{"SIGINT", SIGINT}),
+                         [](const auto& info) { return std::string(info.param.how).substr(0, 3) == "FM_"
+                                                           ? std::string("FmTerminate")
+                                                           : std::string(info.param.how); });
+
+}  // namespace
