@@ -89,6 +89,8 @@ class tform : public twincontrol, private tformwindowsink, public tmessagereceiv
   // Wheel notches over the window (outer-window coordinates).
   tmousewheelevent OnMouseWheel;
   void injectwheel(int delta, tshiftstate shift, int x, int y) { windowwheel(delta, shift, x, y); }
+  // Beneath every other window (a surface host's picture lies under its clients' outlines).
+  void setStayBelow(bool below) { window_->setstaybelow(below); }
 
  protected:
   virtual void DoCreate();

@@ -42,6 +42,8 @@ class tformwindow {
   // Lets the user move or resize the window with the pointer that is down now.
   virtual void beginmove() = 0;
   virtual void beginresize(int edges) = 0;
+  // Kept beneath the other windows, as a desktop is.
+  virtual void setstaybelow(bool /*below*/) {}
 };
 
 using tformwindowfactory = std::unique_ptr<tformwindow> (*)(tformwindowsink* sink, int width, int height);

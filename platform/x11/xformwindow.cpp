@@ -177,6 +177,11 @@ class txformwindow : public tformwindow {
     changestate(xatom("_NET_WM_STATE_ABOVE"), ontop);
   }
 
+  void setstaybelow(bool below) override {
+    below_ = below;
+    changestate(xatom("_NET_WM_STATE_BELOW"), below);
+  }
+
   void setskiptaskbar(bool skip) override {
     skiptaskbar_ = skip;
     changestate(xatom("_NET_WM_STATE_SKIP_TASKBAR"), skip);
@@ -319,6 +324,7 @@ class txformwindow : public tformwindow {
     std::vector<Atom> atoms;
     if (ontop_) atoms.push_back(xatom("_NET_WM_STATE_ABOVE"));
     if (skiptaskbar_) atoms.push_back(xatom("_NET_WM_STATE_SKIP_TASKBAR"));
+    if (below_) atoms.push_back(xatom("_NET_WM_STATE_BELOW"));
     XChangeProperty(d_, w_, xatom("_NET_WM_STATE"), XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(atoms.data()), int(atoms.size()));
   }
@@ -426,7 +432,7 @@ class txformwindow : public tformwindow {
   int depth_;
   bool direct_;
   bool mapped_ = false;
-  bool ontop_ = false, skiptaskbar_ = false;
+  bool ontop_ = false, skiptaskbar_ = false, below_ = false;
   int left_ = 0, top_ = 0, width_ = 1, height_ = 1, minw_ = 1, minh_ = 1;
   Time lastpress_ = 0;
   unsigned lastbutton_ = 0;
