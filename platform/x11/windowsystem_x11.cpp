@@ -11,6 +11,7 @@
 #include <cstring>
 #include <deque>
 #include <map>
+#include <utility>
 
 #include "platform/ui/windowsystem.h"
 #include "platform/x11/errortrap.h"
@@ -276,4 +277,4 @@ twindowsystem* installed = nullptr;
 
 twindowsystem& windowsystem() { return installed ? *installed : x11windowsystem(); }
 
-void setwindowsystem(twindowsystem* ws) { installed = ws; }
+twindowsystem* setwindowsystem(twindowsystem* ws) { return std::exchange(installed, ws); }
