@@ -1,5 +1,5 @@
-// What the family tests share: skipping without a display, flushing the
-// library's X connection, and waiting for a tool's published window.
+// What the family tests share: flushing the library's X connection, and
+// waiting for a tool's published window.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -12,11 +12,6 @@
 #include "platform/x11/xdisplay.h"
 #include "toolprocess.h"
 #include "util/systemhelpers.h"
-
-#define SKIP_WITHOUT_DISPLAY()                                     \
-  do {                                                             \
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "DISPLAY is not set"; \
-  } while (0)
 
 // Our requests reach the server now (the program's loop would flush them).
 inline void flushx() {

@@ -12,7 +12,6 @@ namespace {
 class Murrel : public ::testing::Test {
  protected:
   void SetUp() override {
-    SKIP_WITHOUT_DISPLAY();
     console = std::make_unique<ttoolprocess>("murrel", std::vector<std::string>{"--print"});
     ASSERT_TRUE(console->started());
     window = publishedwindow("MurrelHWnd");
@@ -127,7 +126,6 @@ TEST_F(Murrel, GarbageInItsBlocksLeavesWritersAndTheConsoleUnharmed) {
 }
 
 TEST(MurrelStart, TakesOverGarbageBlocksLeftByACrashedConsole) {
-  SKIP_WITHOUT_DISPLAY();
   auto left = tsharedmemory::create("MurrelHWnd", 256);
   auto leftface = tsharedmemory::create("MurrelFace", 256);
   ASSERT_TRUE(left && leftface);
@@ -154,7 +152,6 @@ void PrintTo(const tending& e, std::ostream* os) { *os << e.how; }
 class MurrelEnds : public ::testing::TestWithParam<tending> {};
 
 TEST_P(MurrelEnds, WithExitCodeZeroAndItsBlocksGone) {
-  SKIP_WITHOUT_DISPLAY();
   ttoolprocess console("murrel");
   hwnd window = publishedwindow("MurrelHWnd");
   ASSERT_NE(window, 0u);

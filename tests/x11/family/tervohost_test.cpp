@@ -53,7 +53,6 @@ struct tclient {
 class Tervohost : public ::testing::Test {
  protected:
   void SetUp() override {
-    SKIP_WITHOUT_DISPLAY();
     peerwindow = peer.create("client", false, "client");
     host = std::make_unique<ttoolprocess>(
         "tervohost", std::vector<std::string>{"--client", "3=Alpha", "--client", "7=Beta", "--geometry",
