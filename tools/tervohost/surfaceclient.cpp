@@ -1,18 +1,8 @@
 #include "tools/tervohost/surfaceclient.h"
 
 #include "platform/graphics/canvas.h"
+#include "util/familyblock.h"
 #include "util/systemhelpers.h"
-
-tpoint unpacksurfacesize(std::intptr_t lparam) {
-  auto v = std::uint32_t(lparam);
-  return {int(v >> 16), int(v & 0xFFFF)};
-}
-
-tpoint unpacksurfaceplace(std::intptr_t lparam) {
-  auto v = std::int32_t(lparam);
-  int top = std::int16_t(std::uint16_t(std::uint32_t(v) & 0xFFFF));
-  return {int((std::int64_t(v) - top) / 65536), top};
-}
 
 hwnd tsurfaceclient::window() const {
   std::int64_t h = readhandleblock(sharedname_ + "HWnd");

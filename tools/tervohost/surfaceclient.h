@@ -13,15 +13,6 @@
 
 class tcanvas;
 
-// Bytes from one row of a 24-bit picture to the next: rows are padded to 32 bits.
-constexpr std::size_t surfacestride(int width) { return ((std::size_t(width) * 24 + 31) / 32) * 4; }
-
-// FM_SURFACECREATED's lParam: width x 65536 + height.
-tpoint unpacksurfacesize(std::intptr_t lparam);
-// FM_SURFACEMOVED's lParam: left x 65536 + top in 32-bit arithmetic, so a
-// negative top borrows from the left (10, -5 arrives as 0x0009FFFB).
-tpoint unpacksurfaceplace(std::intptr_t lparam);
-
 class tsurfaceclient {
  public:
   explicit tsurfaceclient(std::string sharedname) : sharedname_(std::move(sharedname)) {}
