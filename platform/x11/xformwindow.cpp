@@ -182,6 +182,11 @@ class txformwindow : public tformwindow {
 
   void setstaybelow(bool below) override {
     below_ = below;
+    // A window manager may lift an undecorated screen-sized window above all others once it
+    // has the focus (openbox does); a desktop window it keeps beneath them whatever happens.
+    Atom type = xatom(below ? "_NET_WM_WINDOW_TYPE_DESKTOP" : "_NET_WM_WINDOW_TYPE_NORMAL");
+    XChangeProperty(d_, w_, xatom("_NET_WM_WINDOW_TYPE"), XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&type), 1);
     changestate(xatom("_NET_WM_STATE_BELOW"), below);
   }
 

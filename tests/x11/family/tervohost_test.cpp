@@ -6,11 +6,13 @@
 // After gtest: Xlib defines None and Bool as macros.
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <memory>
 
 #include "platform/os/sharedmemory.h"
+#include "support/run.h"
 #include "util/familyblock.h"
 #include "x11/windows/peer.h"
 
@@ -235,6 +237,54 @@ TEST_F(Tervohost, SurvivesAClientThatDiesAndBlocksThatLie) {
   cut.paint(200, 200, gradient);
   EXPECT_TRUE(shows(gradient, 200, 200, 100, 100)) << mismatches(checks, 200, 200, 100, 100) << " pixels differ";
   EXPECT_TRUE(host->running());
+}
+
+// Bottom first, as the window manager stacks its clients.
+std::vector<unsigned long> stacking() {
+  Atom type;
+  int format;
+  unsigned long n = 0, after;
+  unsigned char* data = nullptr;
+  std::vector<unsigned long> list;
+  if (XGetWindowProperty(xdisplay(), DefaultRootWindow(xdisplay()),
+                         XInternAtom(xdisplay(), "_NET_CLIENT_LIST_STACKING", False), 0, 1024, False, XA_WINDOW,
+                         &type, &format, &n, &after, &data) == Success && data) {
+    auto* w = reinterpret_cast<Window*>(data);
+    list.assign(w, w + n);
+    XFree(data);
+  }
+  return list;
+}
+
+TEST(TervohostOnTheWholeScreen, StaysBeneathOtherWindowsWhenClicked) {
+  tpeer peer;
+  unsigned long over = peer.create("over", true, "over");
+  // The default place: the whole work area, which a window manager may take for a full-screen window.
+  ttoolprocess host("tervohost");
+  hwnd hostwindow = publishedwindow("TervoSurfaceHWnd");
+  ASSERT_NE(hostwindow, 0u);
+  auto below = [&] {
+    auto s = stacking();
+    auto h = std::find(s.begin(), s.end(), hostwindow), o = std::find(s.begin(), s.end(), over);
+    return h != s.end() && o != s.end() && h < o;
+  };
+  ASSERT_TRUE(eventually(below)) << "the window manager did not stack the host beneath";
+  // A click gives the host the focus; a window manager that lifts a focused screen-sized window
+  // puts it over the other one.
+  ASSERT_EQ(run("xdotool mousemove 600 400 click 1").status, 0);
+  ASSERT_TRUE(eventually([&] { return windowsystem().getforegroundwindow() == hostwindow; }, 2));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_TRUE(below());
+  trect r;
+  ASSERT_TRUE(windowsystem().getwindowrect(over, r));
+  XImage* img = XGetImage(xdisplay(), DefaultRootWindow(xdisplay()), r.left + r.width() / 2, r.top + r.height() / 2, 1,
+                          1, AllPlanes, ZPixmap);
+  ASSERT_TRUE(img);
+  // The peer's window is white; the host's desktop would be slate.
+  EXPECT_EQ(XGetPixel(img, 0, 0) & 0xFFFFFF, 0xFFFFFFul) << "the host covers the other window";
+  XDestroyImage(img);
+  host.signal(SIGTERM);
+  EXPECT_EQ(host.wait(), 0);
 }
 
 TEST_F(Tervohost, AnnouncesItselfToMembersThatRunAlready) {
