@@ -179,6 +179,7 @@ std::intptr_t tform::WndProc(unsigned msg, std::uintptr_t wparam, std::intptr_t)
     if (command == SC_MOVE) window_->beginmove();
     if (command == SC_SIZE && side >= 1 && side <= 8) window_->beginresize(edges[side]);
   }
+  if (msg == WM_ERASEBKGND) return EraseBackground();
   return 0;
 }
 
@@ -250,19 +251,33 @@ void tform::InvalidateRect(const trect&) {
 void tform::Repaint() {
   if (destroying_ || repainting_) return;
   repainting_ = true;
-  if (Canvas() && ClientView().valid()) {
-    tcanvas* c = Canvas();
-    tbrush keep = c->Brush();
-    c->Brush().setColor(color_);
-    c->Brush().setStyle(bsSolid);
-    c->FillRect(trect{0, 0, ClientWidth(), ClientHeight()});
-    c->Brush() = keep;
-  }
+  guardedcall(this, [this] { EraseBackground(); });
   PaintFrame();
   guardedcall(this, [this] { Paint(); });
   guardedcall(this, [this] { PaintControls(trect{0, 0, ClientWidth(), ClientHeight()}); });
   repainting_ = false;
   present({0, 0, bufw_, bufh_});
+}
+
+std::intptr_t tform::EraseBackground() {
+  if (!Canvas() || !ClientView().valid()) return 0;
+  tcanvas* c = Canvas();
+  tbrush keep = c->Brush();
+  c->Brush().setColor(color_);
+  c->Brush().setStyle(bsSolid);
+  c->FillRect(trect{0, 0, ClientWidth(), ClientHeight()});
+  c->Brush() = keep;
+  return 1;
+}
+
+void tform::holdpresenting() { ++presentholds_; }
+
+void tform::releasepresenting() {
+  if (presentholds_ == 0 || --presentholds_ > 0) return;
+  if (presentheld_) {
+    presentheld_ = false;
+    present({0, 0, bufw_, bufh_});
+  }
 }
 
 void tform::PaintFrame() {
@@ -299,6 +314,10 @@ void tform::present(const trect& outer) {
   if (repainting_) return;
   trect r = intersectrect(outer, {0, 0, bufw_, bufh_});
   if (r.empty() || !window_ || !Visible()) return;
+  if (presentholds_ > 0) {
+    presentheld_ = true;
+    return;
+  }
   tpixelview whole;
   whole.bits = reinterpret_cast<std::uint8_t*>(buffer_.data());
   whole.width = bufw_;
@@ -319,7 +338,7 @@ void tform::windowconfigured(int left, int top, int width, int height) {
 int tform::frameedges(int x, int y) const {
   int f = FrameWidth();
   if (f == 0) return 0;
-  // The corners take a longer stretch of the frame, as the system's do.
+  // The corners take a longer stretch of the frame: a 4-pixel corner is hard to hit.
   const int corner = 16;
   int e = 0;
   if (x < f) e |= edgeleft;

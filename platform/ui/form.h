@@ -154,4 +154,19 @@ class tform : public twincontrol, private tformwindowsink, public tmessagereceiv
   std::unique_ptr<tcanvas> canvas_;
   tcontrol* mousecapture_ = nullptr;
   tfont font_;
+
+ public:
+  // While held, nothing reaches the screen; the last release shows the whole
+  // window once when anything was held back (several repaints, one picture).
+  void holdpresenting();
+  void releasepresenting();
+
+ protected:
+  // WM_ERASEBKGND: fills the client area with Color and answers 1. Derived
+  // forms paint another background here, or none.
+  virtual std::intptr_t EraseBackground();
+
+ private:
+  int presentholds_ = 0;
+  bool presentheld_ = false;
 };
