@@ -27,17 +27,3 @@ std::string handlelist(const std::vector<hwnd>& handles) {
   return s;
 }
 
-std::int32_t packsurfacepair(int first, int second) {
-  return std::int32_t(std::uint32_t(first) * 65536u + std::uint32_t(second));
-}
-
-tpoint unpacksurfacesize(std::intptr_t lparam) {
-  auto v = std::uint32_t(lparam);
-  return {int(v >> 16), int(v & 0xFFFF)};
-}
-
-tpoint unpacksurfaceplace(std::intptr_t lparam) {
-  auto v = std::int32_t(lparam);
-  int second = std::int16_t(std::uint16_t(std::uint32_t(v) & 0xFFFF));
-  return {int((std::int64_t(v) - second) / 65536), second};
-}

@@ -1,7 +1,7 @@
 #include "tools/tervohost/surfaceclient.h"
 
 #include "platform/graphics/canvas.h"
-#include "util/familyblock.h"
+#include "surface/surfaceblock.h"
 #include "util/systemhelpers.h"
 
 hwnd tsurfaceclient::window() const {

@@ -12,14 +12,8 @@
 #include "platform/os/sharedmemory.h"
 #include "platform/ui/form.h"
 #include "platform/ui/timer.h"
+#include "surface/surfaceblock.h"
 #include "tools/tervohost/surfaceclient.h"
-
-constexpr unsigned FM_SURFACECREATED = 1704;
-constexpr unsigned FM_SURFACERELEASED = 1705;
-constexpr unsigned FM_SURFACEMOVED = 1706;
-constexpr unsigned FM_SURFACEACTIVATE = 1708;
-constexpr unsigned FM_SURFACETOGGLELABEL = 1709;
-constexpr unsigned FM_SURFACESHOWLABEL = 1710;
 
 class tsurfacehost : public tform {
  public:
