@@ -5,6 +5,9 @@
 #include <memory>
 
 #include "familytest.h"
+// After gtest: Xlib defines None and Bool as macros.
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
 #include "platform/os/sharedmemory.h"
 
 namespace {
@@ -123,6 +126,73 @@ TEST_F(Murrel, GarbageInItsBlocksLeavesWritersAndTheConsoleUnharmed) {
   write("{Test} - no slot");
   EXPECT_EQ(console->readline(0.3), std::nullopt);
   EXPECT_TRUE(console->running());
+}
+
+// The console's picture, to compare views of it.
+std::vector<unsigned long> picture(hwnd w) {
+  std::vector<unsigned long> px;
+  XWindowAttributes a;
+  if (!XGetWindowAttributes(xdisplay(), Window(w), &a)) return px;
+  XImage* img = XGetImage(xdisplay(), Window(w), 0, 0, unsigned(a.width), unsigned(a.height), AllPlanes, ZPixmap);
+  if (!img) return px;
+  for (int y = 0; y < a.height; ++y)
+    for (int x = 0; x < a.width; ++x) px.push_back(XGetPixel(img, x, y));
+  XDestroyImage(img);
+  return px;
+}
+
+TEST_F(Murrel, ScrollsBackWithWheelAndKeysAndReturnsToTheNewest) {
+  for (int i = 0; i < 60; ++i) {
+    write("{Test} - line " + std::to_string(i));
+    ASSERT_TRUE(console->readline());
+  }
+  auto press = [&](bool button, unsigned code) {
+    XEvent e{};
+    e.type = button ? ButtonPress : KeyPress;
+    e.xany.display = xdisplay();
+    e.xany.window = Window(window);
+    if (button) {
+      e.xbutton.button = code;
+      e.xbutton.x = e.xbutton.y = 50;
+      e.xbutton.same_screen = True;
+    } else {
+      e.xkey.keycode = XKeysymToKeycode(xdisplay(), code);
+      e.xkey.same_screen = True;
+    }
+    XSendEvent(xdisplay(), Window(window), False, button ? ButtonPressMask : KeyPressMask, &e);
+    flushx();
+  };
+  std::vector<unsigned long> newest;
+  ASSERT_TRUE(eventually([&] {
+    auto p = picture(window);
+    bool settled = !p.empty() && p == newest;
+    newest = p;
+    return settled;
+  }));
+  auto changesfrom = [&](const std::vector<unsigned long>& before) {
+    return eventually([&] { return picture(window) != before; }, 2);
+  };
+  auto returnsto = [&](const std::vector<unsigned long>& view) {
+    return eventually([&] { return picture(window) == view; }, 2);
+  };
+  struct {
+    const char* what;
+    bool button;
+    unsigned back, forth;
+  } table[] = {{"wheel", true, 4, 5}, {"arrows", false, XK_Up, XK_Down}, {"pages", false, XK_Prior, XK_Next},
+               {"ends", false, XK_Home, XK_End}};
+  for (const auto& row : table) {
+    press(row.button, row.back);
+    EXPECT_TRUE(changesfrom(newest)) << row.what << ": the view did not move back";
+    press(row.button, row.forth);
+    EXPECT_TRUE(returnsto(newest)) << row.what << ": the view did not come back to the newest lines";
+  }
+  // Already at the newest: going further forth changes nothing.
+  press(false, XK_Down);
+  press(true, 5);
+  write("{Test} - and one more");
+  ASSERT_TRUE(console->readline());
+  EXPECT_TRUE(changesfrom(newest)) << "a new line did not show";
 }
 
 TEST(MurrelStart, TakesOverGarbageBlocksLeftByACrashedConsole) {
