@@ -186,6 +186,16 @@ class txformwindow : public tformwindow {
     changestate(xatom("_NET_WM_STATE_ABOVE"), ontop);
   }
 
+  void setstaybelow(bool below) override {
+    below_ = below;
+    // A window manager may lift an undecorated screen-sized window above all others once it
+    // has the focus (openbox does); a desktop window it keeps beneath them whatever happens.
+    Atom type = xatom(below ? "_NET_WM_WINDOW_TYPE_DESKTOP" : "_NET_WM_WINDOW_TYPE_NORMAL");
+    XChangeProperty(d_, w_, xatom("_NET_WM_WINDOW_TYPE"), XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&type), 1);
+    changestate(xatom("_NET_WM_STATE_BELOW"), below);
+  }
+
   void setskiptaskbar(bool skip) override {
     skiptaskbar_ = skip;
     changestate(xatom("_NET_WM_STATE_SKIP_TASKBAR"), skip);
@@ -306,7 +316,12 @@ class txformwindow : public tformwindow {
       case ButtonPress:
       case ButtonRelease: {
         unsigned b = e.xbutton.button;
-        if (b > 3) return true;  // wheel
+        if (b == 4 || b == 5) {
+          if (e.type == ButtonPress)
+            sink_->windowwheel(b == 4 ? 1 : -1, shiftfromstate(e.xbutton.state), e.xbutton.x, e.xbutton.y);
+          return true;
+        }
+        if (b > 3) return true;  // sideways wheel
         tmousebutton mb = b == 1 ? mbLeft : b == 2 ? mbMiddle : mbRight;
         tshiftstate s = shiftfromstate(e.xbutton.state);
         if (e.type == ButtonRelease && manualdrag_ >= 0) {
@@ -462,6 +477,7 @@ class txformwindow : public tformwindow {
     std::vector<Atom> atoms;
     if (ontop_) atoms.push_back(xatom("_NET_WM_STATE_ABOVE"));
     if (skiptaskbar_) atoms.push_back(xatom("_NET_WM_STATE_SKIP_TASKBAR"));
+    if (below_) atoms.push_back(xatom("_NET_WM_STATE_BELOW"));
     XChangeProperty(d_, w_, xatom("_NET_WM_STATE"), XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(atoms.data()), int(atoms.size()));
   }
@@ -572,7 +588,7 @@ class txformwindow : public tformwindow {
   bool direct_;
   bool mapped_ = false;
   bool iconic_ = false, iconicseen_ = false;
-  bool ontop_ = false, skiptaskbar_ = false;
+  bool ontop_ = false, skiptaskbar_ = false, below_ = false;
   int left_ = 0, top_ = 0, width_ = 1, height_ = 1, minw_ = 1, minh_ = 1;
   Time lastpress_ = 0;
   unsigned lastbutton_ = 0;
