@@ -5,6 +5,7 @@
 #include "platform/ui/application.h"
 #include "platform/graphics/canvas.h"
 #include "platform/ui/eventloop.h"
+#include "platform/ui/menu.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/widgets.h"
 
@@ -399,6 +400,8 @@ void tform::windowmouse(int kind, tmousebutton button, tshiftstate shift, int x,
         target->MouseUp(button, shift, tx, ty);
         bool inside = tx >= 0 && ty >= 0 && tx < target->Width() && ty < target->Height();
         if (button == mbLeft && inside) target->Click();
+        // The context menu of the control, or of the nearest parent that has one.
+        if (button == mbRight) popupcontextmenu(target, Left() + x, Top() + y);
         break;
       }
     }
