@@ -428,3 +428,7 @@ void tform::windowfocus(bool focused) {
     });
   }
 }
+
+void tform::windowwheel(int delta, tshiftstate shift, int x, int y) {
+  if (OnMouseWheel) guardedcall(this, [&] { OnMouseWheel(this, delta, shift, x, y); });
+}

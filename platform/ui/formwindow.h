@@ -28,6 +28,8 @@ class tformwindowsink {
     windowkey(down, key, shift);
     return true;
   }
+  // One notch of the wheel: delta +1 away from the user, -1 towards.
+  virtual void windowwheel(int /*delta*/, tshiftstate /*shift*/, int /*x*/, int /*y*/) {}
   enum : int { mousedown, mouseup, mousemove, mousedblclick };
 };
 
@@ -59,6 +61,8 @@ class tformwindow {
   virtual class twidgethost* widgethost() { return nullptr; }
   // The window manager's icon of the window (_NET_WM_ICON).
   virtual void seticon(const ticon& /*icon*/) {}
+  // Kept beneath the other windows, as a desktop is.
+  virtual void setstaybelow(bool /*below*/) {}
 };
 
 using tformwindowfactory = std::unique_ptr<tformwindow> (*)(tformwindowsink* sink, int width, int height);
