@@ -61,6 +61,9 @@ void tadvancedform::Loaded() {
   publishhandle();
   try {
     profile = std::make_unique<tprofiler>("profile_" + name());
+  } catch (const EProfileUnreadable&) {
+    // Something that is no settings file in its place ends the start, with nothing written.
+    throw;
   } catch (const std::exception&) {
     // An unreadable profile: the window runs on its defaults and saves nothing over the file.
     profile.reset();

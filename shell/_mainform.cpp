@@ -208,6 +208,7 @@ void Tmainform::FormCreate(tobject*) {
   }
   application()->OnActivate = [this](tobject*) { ApplyStayOnTop(); };
   application()->OnDeactivate = [this](tobject*) { ApplyStayOnTop(); };
+  if (!profile) return;  // no settings store: the defaults stand
   againstwinampmode = profile->readbool("againstwinampmode", false);
   selfterminate = profile->readbool("selfterminate", true);
   erasemirror = profile->readbool("erasemirror", false);
@@ -218,6 +219,7 @@ void Tmainform::FormCreate(tobject*) {
 
 void Tmainform::SaveProfile() {
   ttransparentprimaryform::SaveProfile();
+  if (!profile) return;
   profile->writebool("againstwinampmode", againstwinampmode);
   profile->writebool("selfterminate", selfterminate);
   profile->writebool("erasemirror", erasemirror);
