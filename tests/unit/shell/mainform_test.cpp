@@ -333,7 +333,16 @@ TEST_F(MainForm, FamilyMessages) {
 
   ws.sendmessage(form->Handle(), FM_RECAPTURE, 0, 0);
   ws.sendmessage(form->Handle(), FM_HARLUNEHOSTCHANGED, 0, 0);
+  // A surface host that starts later is picked up.
+  EXPECT_EQ(form->tervosurfacewnd, -1);
+  auto host = tsharedmemory::create("TervoSurfaceHWnd", handleblocksize);
+  std::strcpy(reinterpret_cast<char*>(host->data()), "4242");
   ws.sendmessage(form->Handle(), FM_TERVOHOSTCHANGED, 0, 0);
+  EXPECT_EQ(form->tervosurfacewnd, 4242);
+  EXPECT_FALSE(form->labeltabvisible);
+  host.reset();
+  ws.sendmessage(form->Handle(), FM_TERVOHOSTCHANGED, 0, 0);
+  EXPECT_EQ(form->tervosurfacewnd, -1);
   EXPECT_FALSE(loop.terminated());
   ws.sendmessage(form->Handle(), FM_TERMINATE, 0, 0);
   EXPECT_TRUE(loop.terminated());
