@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/ui/component.h"
-#include "platform/ui/icon.h"
+#include "platform/graphics/icon.h"
 #include "platform/types.h"
 
 class tform;

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/graphics/pixelview.h"
-#include "platform/ui/icon.h"
+#include "platform/graphics/icon.h"
 #include "platform/types.h"
 
 // What the window reports back to its form.
