@@ -49,6 +49,8 @@ class tformwindow {
   virtual void beginresize(int edges) = 0;
   // Hosts widgets over the picture (created on first use); nullptr where none can be shown.
   virtual class twidgethost* widgethost() { return nullptr; }
+  // A dialog's frame: fixed size, no maximise or minimise.
+  virtual void setdialogframe(bool /*dialog*/) {}
   // The window manager's icon of the window (_NET_WM_ICON).
   virtual void seticon(const ticon& /*icon*/) {}
 };
