@@ -10,7 +10,7 @@
 
 #include "platform/graphics/font.h"
 #include "platform/ui/control.h"
-#include "platform/ui/icon.h"
+#include "platform/graphics/icon.h"
 #include "platform/ui/formwindow.h"
 #include "platform/graphics/pixelview.h"
 #include "platform/ui/windowsystem.h"
