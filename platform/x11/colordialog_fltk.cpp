@@ -210,9 +210,9 @@ class tcolordialogwindow {
       : win_(480, 300, "色の設定"), color_(color), hsl_(rgbtohsl(color)) {
     std::vector<std::int32_t> basic;
     for (unsigned c : basiccolors) basic.push_back(std::int32_t(rgb(int(c >> 16), int((c >> 8) & 0xFF), int(c & 0xFF))));
-    new Fl_Box(8, 6, 208, 18, "基本色(&B):");
+    new tcaption(8, 6, 208, 18, "基本色(&B):");
     basic_ = new tswatchgrid(8, 26, 8, 6, basic);
-    new Fl_Box(8, 162, 208, 18, "作成した色(&C):");
+    new tcaption(8, 162, 208, 18, "作成した色(&C):");
     custom_ = new tswatchgrid(8, 182, 8, 2, std::vector<std::int32_t>(custom.begin(), custom.end()));
     basic_->accel = 'b';
     custom_->accel = 'c';
@@ -222,7 +222,7 @@ class tcolordialogwindow {
     lum_ = new tluminancebar(444, 8, 152);
     lum_->value = &hsl_;
     preview_ = new tcolorbox(236, 168, 60, 66);
-    new Fl_Box(236, 234, 60, 18, "色|純色");
+    new tcaption(236, 234, 60, 18, "色|純色");
 
     const char* left[3] = {"色合い(&E):", "鮮やかさ(&S):", "明るさ(&L):"};
     const char* right[3] = {"赤(&R):", "緑(&G):", "青(&U):"};
@@ -235,9 +235,6 @@ class tcolordialogwindow {
     cancel_ = new Fl_Button(116, 268, 100, 24, "キャンセル");
     win_.end();
     usedialogfont(&win_);
-    for (int i = 0; i < win_.children(); ++i)
-      if (auto* box = dynamic_cast<Fl_Box*>(win_.child(i)); box && box->label())
-        box->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
 
     basic_->onpick = [this](int i) { choose(tcolor(basic_->cells[std::size_t(i)]), true); custom_->selected = -1; custom_->redraw(); };
     custom_->onpick = [this](int i) {

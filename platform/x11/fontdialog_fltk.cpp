@@ -45,7 +45,7 @@ class tfontsample : public Fl_Box {
 
   void draw() override {
     draw_box(FL_DOWN_BOX, FL_WHITE);
-    static const Fl_Font slot = Fl_Font(FL_FREE_FONT + 41);
+    static const Fl_Font slot = Fl_Font(FL_FREE_FONT + 44);  // after the dialog font's four
     // Xft names: the first character is the style (' ' plain, 'B', 'I', 'P' bold italic).
     static const char codes[4] = {' ', 'I', 'B', 'P'};
     name_ = std::string(1, codes[styleindex(font.style)]) + font.name;
