@@ -3,7 +3,9 @@
 #include <map>
 #include <memory>
 
+#include "platform/fake/faketrayicon.h"
 #include "platform/fake/fakewindowsystem.h"
+#include "platform/fake/headlesswidgets.h"
 
 namespace {
 std::map<std::uint64_t, theadlesswindow*>& all() {
@@ -31,6 +33,7 @@ theadlesswindow::~theadlesswindow() {
 
 void theadlesswindow::setvisible(bool v) {
   visible = v;
+  iconic = false;
   if (auto* ws = fakews())
     if (ws->iswindow(handle_)) ws->showwindow(handle_, v);
 }
@@ -43,12 +46,18 @@ void theadlesswindow::setcaption(const std::string& c) {
 
 void theadlesswindow::present(const tpixelview&, const trect& r) { presented.push_back(r); }
 
+twidgethost* theadlesswindow::widgethost() {
+  if (!widgets_) widgets_ = std::make_unique<theadlesswidgethost>();
+  return widgets_.get();
+}
+
 theadlesswindow* theadlesswindow::of(std::uint64_t handle) {
   auto it = all().find(handle);
   return it == all().end() ? nullptr : it->second;
 }
 
 void useheadlessforms() {
+  usefaketrayicons();
   setformwindowfactory([](tformwindowsink* sink, int w, int h) -> std::unique_ptr<tformwindow> {
     return std::make_unique<theadlesswindow>(sink, w, h);
   });

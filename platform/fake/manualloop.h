@@ -7,15 +7,20 @@
 #include <map>
 #include <memory>
 
+#include "platform/fake/installed.h"
 #include "platform/ui/eventloop.h"
 
 class tmanualloop : public teventloop {
  public:
-  tmanualloop();
-  ~tmanualloop() override;
+  tmanualloop() = default;
+  tmanualloop(const tmanualloop&) = delete;
+  tmanualloop& operator=(const tmanualloop&) = delete;
 
   void run() override;  // runs posted work and fires timers until terminated (time jumps)
   void processmessages() override;
+  // Runs posted work, or else jumps to the next timer and fires it; with
+  // neither, nothing could ever happen and it throws instead of spinning.
+  void waitmessages() override;
   void terminate() override { terminated_ = true; }
   bool terminated() const override { return terminated_; }
   void reset() { terminated_ = false; }
@@ -42,4 +47,5 @@ class tmanualloop : public teventloop {
   int lastid_ = 0;
   std::map<int, ttimerentry> timers_;
   std::deque<std::function<void()>> posted_;
+  tinstalled<teventloop, seteventloop> installed_{this};
 };

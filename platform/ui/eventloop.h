@@ -13,6 +13,9 @@ class teventloop {
   virtual void run() = 0;
   // Runs what is waiting (posted work, due timers, window events), then returns.
   virtual void processmessages() = 0;
+  // Waits for something to happen (a timer, a window event, posted work) and runs it;
+  // modal loops turn on this.
+  virtual void waitmessages() { processmessages(); }
   virtual void terminate() = 0;
   virtual bool terminated() const = 0;
 
@@ -26,5 +29,6 @@ class teventloop {
 };
 
 teventloop& eventloop();
-// Installs a loop (not owned); nullptr goes back to the real one.
-void seteventloop(teventloop* loop);
+// Installs a loop (not owned); nullptr goes back to the real one. Returns the
+// loop installed before (nullptr for the real one), to be put back.
+teventloop* seteventloop(teventloop* loop);

@@ -8,12 +8,16 @@
 #include <string>
 #include <vector>
 
+#include "platform/graphics/font.h"
 #include "platform/ui/control.h"
+#include "platform/ui/icon.h"
 #include "platform/ui/formwindow.h"
 #include "platform/graphics/pixelview.h"
 #include "platform/ui/windowsystem.h"
 
 class tcanvas;
+class twidget;
+class twidgethost;
 
 enum tborderstyle { bsNone, bsSingle, bsSizeable, bsDialog };
 enum tcloseaction { caNone, caHide, caFree, caMinimize };
@@ -84,6 +88,19 @@ class tform : public twincontrol, private tformwindowsink, public tmessagereceiv
   void injectmouse(int kind, tmousebutton button, tshiftstate shift, int x, int y) { windowmouse(kind, button, shift, x, y); }
   void injectkey(bool down, int key, tshiftstate shift) { windowkey(down, key, shift); }
   void injectclose() { windowcloserequest(); }
+  void injectrestore() { windowrestored(); }
+
+  // Cuts the window down to the union of the rectangles (outer coordinates); empty = whole window.
+  void setShape(const std::vector<trect>& rects);
+  // True: hides the window as an icon in the taskbar (showing it, or the user restoring it,
+  // brings it back). False: a hidden window's icon goes too.
+  void setIconic(bool on);
+  // Stay on top for every form of the program, those made later included.
+  static void setapplicationstayontop(bool on);
+  static bool applicationstayontop();
+  // The form's font: what its texts are measured and drawn in unless a control says otherwise.
+  tfont& Font() { return font_; }
+  const tfont& Font() const { return font_; }
 
  protected:
   virtual void DoCreate();
@@ -112,6 +129,7 @@ class tform : public twincontrol, private tformwindowsink, public tmessagereceiv
   void windowkey(bool down, int key, tshiftstate shift) override;
   void windowcloserequest() override;
   void windowfocus(bool focused) override;
+  void windowrestored() override;
   void resizebuffer();
   void present(const trect& outer);
   int frameedges(int x, int y) const;
@@ -130,4 +148,47 @@ class tform : public twincontrol, private tformwindowsink, public tmessagereceiv
   int bufw_ = 0, bufh_ = 0;
   std::unique_ptr<tcanvas> canvas_;
   tcontrol* mousecapture_ = nullptr;
+  tfont font_;
+
+ public:
+  // While held, nothing reaches the screen; the last release shows the whole
+  // window once when anything was held back (several repaints, one picture).
+  void holdpresenting();
+  void releasepresenting();
+
+ protected:
+  // WM_ERASEBKGND: fills the client area with Color and answers 1. Derived
+  // forms paint another background here, or none.
+  virtual std::intptr_t EraseBackground();
+
+ private:
+  int presentholds_ = 0;
+  bool presentheld_ = false;
+
+ public:
+  // Dialog forms: the font their widgets take (Font() above), the window icon, the modal loop, the focus.
+  void setFont(const tfont& f);
+  void setIcon(const ticon& icon);
+  void CenterOnScreen();
+  // Shows the form and runs the loop (timers, messages) until ModalResult is set;
+  // closing the form sets mrCancel. The form is hidden when it returns.
+  int ShowModal();
+  bool Modal() const { return modal_; }
+  int ModalResult() const { return modalresult_; }
+  void setModalResult(int r) { modalresult_ = r; }
+  twidget* ActiveControl() const { return activecontrol_; }
+  void setActiveControl(twidget* w);
+  // The focus moved on screen: remember it without moving it again.
+  void noteactivecontrol(twidget* w) { activecontrol_ = w; }
+  // Where the form's widgets get their peers; nullptr draws none.
+  twidgethost* widgethost();
+  // A key as a dialog takes it: Tab order, Enter and Escape on the default and
+  // cancel buttons, Space on the focused button, "&" accelerators. True when used.
+  bool DialogKey(int key, tshiftstate shift);
+
+ private:
+  bool windowhostedkey(bool down, int key, tshiftstate shift) override;
+  int modalresult_ = 0;
+  bool modal_ = false;
+  twidget* activecontrol_ = nullptr;
 };

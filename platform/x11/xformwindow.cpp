@@ -5,6 +5,7 @@
 #include <FL/x.H>
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/shape.h>
 #include <X11/keysym.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "platform/ui/formwindow.h"
+#include "platform/x11/fltkhost.h"
 #include "platform/x11/xatoms.h"
 #include "platform/x11/xdisplay.h"
 
@@ -89,7 +91,7 @@ class txformwindow : public tformwindow {
     XSetWindowAttributes a{};
     a.background_pixmap = None;
     a.event_mask = ExposureMask | StructureNotifyMask | ButtonPressMask | ButtonReleaseMask |
-                   PointerMotionMask | KeyPressMask | KeyReleaseMask | FocusChangeMask;
+                   PointerMotionMask | KeyPressMask | KeyReleaseMask | FocusChangeMask | PropertyChangeMask;
     w_ = XCreateWindow(d_, RootWindow(d_, screen), 0, 0, unsigned(std::max(1, width)),
                        unsigned(std::max(1, height)), 0, CopyFromParent, InputOutput, CopyFromParent,
                        CWBackPixmap | CWEventMask, &a);
@@ -116,8 +118,12 @@ class txformwindow : public tformwindow {
 
   ~txformwindow() override {
     windows().erase(w_);
+    // A window that hosts widgets is FLTK's: it goes with the host.
+    if (host_)
+      host_.reset();
+    else
+      XDestroyWindow(d_, w_);
     XFreeGC(d_, gc_);
-    XDestroyWindow(d_, w_);
     XFlush(d_);
   }
 
@@ -134,9 +140,12 @@ class txformwindow : public tformwindow {
   }
 
   void setvisible(bool visible) override {
-    if (visible == mapped_) return;
+    if (visible == mapped_ && !iconic_) return;
     mapped_ = visible;
+    iconic_ = false;
+    if (host_) host_->setvisible(visible);
     if (visible) {
+      setinitialstate(NormalState);
       sethints();
       setstateatoms();
       XMapRaised(d_, w_);
@@ -183,18 +192,87 @@ class txformwindow : public tformwindow {
   }
 
   void present(const tpixelview& pic, const trect& r) override {
+    if (host_) {
+      // FLTK draws the picture with the widgets over it.
+      picture_ = pic;
+      host_->invalidate(r);
+      return;
+    }
     if (!mapped_ || r.empty()) return;
+    put(w_, gc_, pic, r);
+    // No flush here: the loop flushes once before it waits, so the panels of one tick share a write.
+  }
+
+  twidgethost* widgethost() override {
+    if (!host_) {
+      host_ = std::make_unique<tfltkhost>(w_, sink_, width_, height_,
+                                          [this](Drawable d, GC gc, const trect& r) {
+                                            if (picture_.valid()) put(d, gc, picture_, r);
+                                          });
+      XSelectInput(d_, w_, ExposureMask | StructureNotifyMask | ButtonPressMask | ButtonReleaseMask |
+                               PointerMotionMask | KeyPressMask | KeyReleaseMask | FocusChangeMask |
+                               EnterWindowMask | LeaveWindowMask);
+      host_->setvisible(mapped_);
+    }
+    return host_.get();
+  }
+
+  void seticon(const ticon& icon) override {
+    // _NET_WM_ICON: width, height, then the ARGB pixels, each in a long.
+    std::vector<unsigned long> data;
+    for (const auto& im : icon.images) {
+      data.push_back(unsigned(im.width));
+      data.push_back(unsigned(im.height));
+      for (std::uint32_t p : im.pixels) data.push_back(p);
+    }
+    if (data.empty())
+      XDeleteProperty(d_, w_, xatom("_NET_WM_ICON"));
+    else
+      XChangeProperty(d_, w_, xatom("_NET_WM_ICON"), XA_CARDINAL, 32, PropModeReplace,
+                      reinterpret_cast<unsigned char*>(data.data()), int(data.size()));
+    XFlush(d_);
+  }
+
+  // Puts a rectangle of the picture on a drawable: the window, or FLTK's back buffer.
+  void put(Drawable target, GC gc, const tpixelview& pic, const trect& r) {
+    if (r.empty()) return;
     if (direct_) {
       XImage* img = XCreateImage(d_, visual_, unsigned(depth_), ZPixmap, 0, reinterpret_cast<char*>(pic.bits),
                                  unsigned(pic.width), unsigned(pic.height), 32, pic.stride);
       if (!img) return;
-      XPutImage(d_, w_, gc_, img, r.left, r.top, r.left, r.top, unsigned(r.width()), unsigned(r.height()));
+      XPutImage(d_, target, gc, img, r.left, r.top, r.left, r.top, unsigned(r.width()), unsigned(r.height()));
       img->data = nullptr;
       XDestroyImage(img);
     } else {
-      presentconverted(pic, r);
+      presentconverted(target, gc, pic, r);
     }
-    // No flush here: the loop flushes once before it waits, so the panels of one tick share a write.
+  }
+
+  void setshape(const std::vector<trect>& rects) override {
+    int event = 0, error = 0;
+    if (!XShapeQueryExtension(d_, &event, &error)) return;
+    if (rects.empty()) {
+      XShapeCombineMask(d_, w_, ShapeBounding, 0, 0, None, ShapeSet);
+    } else {
+      std::vector<XRectangle> xr;
+      for (const trect& r : rects) {
+        if (r.empty()) continue;
+        xr.push_back({short(r.left), short(r.top), (unsigned short)r.width(), (unsigned short)r.height()});
+      }
+      XShapeCombineRectangles(d_, w_, ShapeBounding, 0, 0, xr.data(), int(xr.size()), ShapeSet, Unsorted);
+    }
+    XFlush(d_);
+  }
+
+  // Hidden as an icon: mapped in the iconic state, so the window manager keeps a taskbar entry.
+  void iconify() override {
+    if (mapped_) return;
+    iconic_ = true;
+    sethints();
+    setstateatoms();
+    setinitialstate(IconicState);
+    XMapWindow(d_, w_);
+    XFlush(d_);
   }
 
   void beginmove() override { beginmoveresize(8); }
@@ -277,9 +355,23 @@ class txformwindow : public tformwindow {
           return true;
         }
         return false;  // family messages are the window system's
+      case PropertyNotify:
+        // The user restored the icon: the window manager moved it to NormalState.
+        if (iconic_ && e.xproperty.atom == xatom("WM_STATE") && wmstate() == NormalState) {
+          iconic_ = false;
+          sink_->windowrestored();
+        }
+        return true;
+      case ReparentNotify:
+        // A window manager (re)started and framed us: it reads the state anew, and is told again.
+        if (mapped_ && e.xreparent.parent != DefaultRootWindow(d_)) {
+          setstateatoms();
+          changestate(xatom("_NET_WM_STATE_ABOVE"), ontop_);
+          changestate(xatom("_NET_WM_STATE_SKIP_TASKBAR"), skiptaskbar_);
+        }
+        return true;
       default:
-        return e.type == MapNotify || e.type == UnmapNotify || e.type == ReparentNotify ||
-               e.type == GravityNotify || e.type == KeymapNotify;
+        return e.type == MapNotify || e.type == UnmapNotify || e.type == GravityNotify || e.type == KeymapNotify;
     }
   }
 
@@ -288,7 +380,35 @@ class txformwindow : public tformwindow {
     XEvent& e = *static_cast<XEvent*>(event);
     auto it = windows().find(e.xany.window);
     if (it == windows().end()) return 0;
+    if (it->second->host_) return it->second->hosted(e) ? 1 : 0;
     return it->second->handle(e) ? 1 : 0;
+  }
+
+  // A window with widgets: FLTK draws it and gives the widgets the pointer; the
+  // form sees its keys first and learns of moves and focus.
+  bool hosted(XEvent& e) {
+    switch (e.type) {
+      case Expose:
+      case EnterNotify:
+      case LeaveNotify:
+        return false;
+      case ButtonPress:
+      case ButtonRelease:
+      case MotionNotify:
+        return manualdrag_ >= 0 ? handle(e) : false;
+      case KeyPress:
+      case KeyRelease: {
+        int key = vkfromkeysym(XLookupKeysym(&e.xkey, 0));
+        return key && sink_->windowhostedkey(e.type == KeyPress, key, shiftfromstate(e.xkey.state));
+      }
+      case ConfigureNotify:
+      case FocusIn:
+      case FocusOut:
+        handle(e);
+        return false;
+      default:
+        return handle(e);
+    }
   }
 
   static void installhandler() {
@@ -296,6 +416,28 @@ class txformwindow : public tformwindow {
     if (installed) return;
     installed = true;
     Fl::add_system_handler(systemhandler, nullptr);
+  }
+
+  void setinitialstate(int state) {
+    XWMHints* h = XAllocWMHints();
+    h->flags = StateHint | InputHint;
+    h->initial_state = state;
+    h->input = True;
+    XSetWMHints(d_, w_, h);
+    XFree(h);
+  }
+
+  long wmstate() {
+    Atom type;
+    int format;
+    unsigned long n = 0, after;
+    unsigned char* data = nullptr;
+    long state = WithdrawnState;
+    if (XGetWindowProperty(d_, w_, xatom("WM_STATE"), 0, 2, False, AnyPropertyType, &type, &format, &n, &after,
+                           &data) == Success && data && format == 32 && n >= 1)
+      state = reinterpret_cast<long*>(data)[0];
+    if (data) XFree(data);
+    return state;
   }
 
   void sethints() {
@@ -379,7 +521,7 @@ class txformwindow : public tformwindow {
     setbounds(r.left, r.top, r.width(), r.height());
   }
 
-  void presentconverted(const tpixelview& pic, const trect& r) {
+  void presentconverted(Drawable target, GC gc, const tpixelview& pic, const trect& r) {
     XImage* img = XCreateImage(d_, visual_, unsigned(depth_), ZPixmap, 0, nullptr, unsigned(r.width()),
                                unsigned(r.height()), 32, 0);
     if (!img) return;
@@ -408,12 +550,14 @@ class txformwindow : public tformwindow {
         XPutPixel(img, x, y, scale(p[2], rm) | scale(p[1], gm) | scale(p[0], bm));
       }
     }
-    XPutImage(d_, w_, gc_, img, 0, 0, r.left, r.top, unsigned(r.width()), unsigned(r.height()));
+    XPutImage(d_, target, gc, img, 0, 0, r.left, r.top, unsigned(r.width()), unsigned(r.height()));
     img->data = nullptr;
     XDestroyImage(img);
   }
 
   tformwindowsink* sink_;
+  std::unique_ptr<tfltkhost> host_;
+  tpixelview picture_;
   Display* d_;
   Window w_;
   GC gc_;
@@ -421,6 +565,7 @@ class txformwindow : public tformwindow {
   int depth_;
   bool direct_;
   bool mapped_ = false;
+  bool iconic_ = false;
   bool ontop_ = false, skiptaskbar_ = false;
   int left_ = 0, top_ = 0, width_ = 1, height_ = 1, minw_ = 1, minh_ = 1;
   Time lastpress_ = 0;
