@@ -16,6 +16,7 @@
 
 #include "platform/ui/formwindow.h"
 #include "platform/x11/fltkhost.h"
+#include "platform/x11/xkeys.h"
 #include "platform/x11/xatoms.h"
 #include "platform/x11/xdisplay.h"
 
@@ -26,6 +27,8 @@ std::map<Window, txformwindow*>& windows() {
   static std::map<Window, txformwindow*> m;
   return m;
 }
+
+}  // namespace
 
 int vkfromkeysym(KeySym ks) {
   if (ks >= XK_a && ks <= XK_z) return int(ks - XK_a + 'A');
@@ -65,6 +68,8 @@ tshiftstate shiftfromstate(unsigned state) {
   if (state & Button3Mask) s |= ssRight;
   return s;
 }
+
+namespace {
 
 bool wmsupports(Atom a) {
   Display* d = xdisplay();
