@@ -70,6 +70,7 @@ trect tform::ClientArea() const {
 void tform::setBorderStyle(tborderstyle s) {
   if (s == borderstyle_) return;
   borderstyle_ = s;
+  window_->setdialogframe(borderstyle_ == bsDialog);
   window_->setdecorated(!popup_ && borderstyle_ != bsNone);
   if (!loading()) Repaint();
 }
