@@ -6,6 +6,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/display.h"
 #include "platform/os/programpath.h"
+#include "dialogs/programicon.h"
 #include "shell/_mainform.h"
 #include "util/profiler.h"
 #include "util/systemhelpers.h"
@@ -37,6 +38,7 @@ int runquellix() {
   tapplication* app = application();
   app->ShowMainForm = false;
   app->setTitle("Quellix");
+  app->setIcon(programicon());
   app->setIcon(programicon());
   auto* mainform = new Tmainform(app);
   app->CreateForm(mainform);
