@@ -367,3 +367,21 @@ TEST_F(mainformfixture, HiddenPanelsReadNothingAndShowAFreshReadingWhenShownAgai
   EXPECT_EQ(form->threadcountpanel->Value(), "321");
 }
 }  // namespace
+
+namespace {
+TEST_F(mainformfixture, TheAboutComponentGivesCaptionAndTipAndTervoModeNamesItself) {
+  create();
+  EXPECT_EQ(form->versiondialog->ApplicationTitle(), "Quellix");
+  EXPECT_EQ(form->versiondialogalias->ApplicationTitle(), "Quellix");
+  EXPECT_FALSE(form->versiondialogalias->SmallIcon().empty());
+  EXPECT_EQ(form->Caption(), "Quellix");
+  EXPECT_EQ(form->traytiptext, "Quellix " + form->versiondialog->VersionValue());
+  std::string project = form->versiondialog->ProjectTitle();
+  form.reset();
+  const char* args[] = {"quellix", "/tervo"};
+  setcommandline(2, const_cast<char**>(args));
+  create();
+  EXPECT_EQ(form->versiondialog->ApplicationTitle(), "Quellix Tervo");
+  EXPECT_EQ(form->versiondialog->ProjectTitle(), project + " Tervo");
+}
+}  // namespace
