@@ -1,7 +1,7 @@
+#include "platform/os/process.h"
 #include "dialogs/colordialogex.h"
 
 #include <gtest/gtest.h>
-#include "platform/os/process.h"
 
 #include <filesystem>
 #include <fstream>
