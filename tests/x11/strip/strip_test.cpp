@@ -204,6 +204,31 @@ TEST_F(strip, RightClickOpensTheMenuAndItsLettersChooseACommand) {
   EXPECT_EQ(geometry().x, 40);
 }
 
+TEST_F(strip, EscAndShiftF10OpenTheMenuAtTheWindowsCorner) {
+  start();
+  ASSERT_TRUE(started);
+  XRectangle g = geometry();
+  std::set<Window> before = overrides();
+  // A click gives the strip the focus.
+  xdotool("mousemove " + std::to_string(g.x + 76) + " " + std::to_string(g.y + 20) + " click 1");
+  pause(300);
+  for (const char* key : {"Escape", "shift+F10"}) {
+    xdotool(std::string("key ") + key);
+    ASSERT_TRUE(until([&] { return overrides().size() > before.size(); })) << key << ": no menu opened";
+    std::set<Window> now = overrides();
+    for (Window m : now) {
+      if (before.count(m)) continue;
+      XWindowAttributes a;
+      XGetWindowAttributes(d, m, &a);
+      EXPECT_NEAR(a.x, g.x, 2) << key;
+      EXPECT_NEAR(a.y, g.y, 2) << key;
+    }
+    xdotool("key Escape");
+    EXPECT_TRUE(until([&] { return overrides().size() == before.size(); })) << key;
+    pause(200);
+  }
+}
+
 TEST_F(strip, DraggingAPanelMovesTheWindowAndCtrlArrowsNudgeIt) {
   start();
   ASSERT_TRUE(started);
