@@ -1,12 +1,13 @@
 // The instance lock's folder and holder note.
 #include "platform/os/instancelock.h"
-#include "platform/os/process.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+
+#include "platform/os/process.h"
 
 namespace fs = std::filesystem;
 
@@ -17,15 +18,15 @@ class tenvironment {
   tenvironment(const char* name, const char* value) : name_(name) {
     if (const char* old = std::getenv(name)) old_ = old, had_ = true;
     if (value)
-      setenv(name, value, 1);
+      setenvironmentvariable(name, value);
     else
-      unsetenv(name);
+      unsetenvironmentvariable(name);
   }
   ~tenvironment() {
     if (had_)
-      setenv(name_, old_.c_str(), 1);
+      setenvironmentvariable(name_, old_);
     else
-      unsetenv(name_);
+      unsetenvironmentvariable(name_);
   }
 
  private:
