@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "platform/ui/application.h"
+#include "support/x11/askclose.h"
 
 class XDialogs : public ::testing::Test {
  protected:
@@ -60,17 +61,7 @@ class XDialogs : public ::testing::Test {
     }
     XFlush(d);
   }
-  void sendclose(Window w) {
-    XEvent e{};
-    e.xclient.type = ClientMessage;
-    e.xclient.window = w;
-    e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
-    e.xclient.format = 32;
-    e.xclient.data.l[0] = long(XInternAtom(d, "WM_DELETE_WINDOW", False));
-    e.xclient.data.l[1] = CurrentTime;
-    XSendEvent(d, w, False, NoEventMask, &e);
-    XFlush(d);
-  }
+  void sendclose(Window w) { askclose(d, w); }
   // Saves the screen as a PNG for a person to look at (ImageMagick's import).
   void screenshot(const std::string& name) {
     XSync(d, False);
