@@ -8,33 +8,11 @@
 #include <string>
 
 #include "platform/os/process.h"
+#include "support/environment.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-// Sets or clears an environment variable for one scope.
-class tenvironment {
- public:
-  tenvironment(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old, had_ = true;
-    if (value)
-      setenvironmentvariable(name, value);
-    else
-      unsetenvironmentvariable(name);
-  }
-  ~tenvironment() {
-    if (had_)
-      setenvironmentvariable(name_, old_);
-    else
-      unsetenvironmentvariable(name_);
-  }
-
- private:
-  const char* name_;
-  std::string old_;
-  bool had_ = false;
-};
-
 std::string lockname() { return "quellix-locktest-" + std::to_string(currentprocessid()); }
 }  // namespace
 
