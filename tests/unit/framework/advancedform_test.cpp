@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "frameworkfixture.h"
+#include "platform/os/process.h"
 #include "platform/os/sharedmemory.h"
 #include "platform/ui/messages.h"
 
@@ -158,7 +159,7 @@ TEST_F(AdvancedForm, NoSmallerThanSixteenBySixteen) {
 }
 
 TEST_F(AdvancedForm, HandleBlockHoldsTheWindowIdInDecimal) {
-  std::string name = "FrameworkTest" + std::to_string(getpid());
+  std::string name = "FrameworkTest" + std::to_string(currentprocessid());
   {
     trecordingform f(name);
     auto block = tsharedmemory::open(name + "HWnd");

@@ -50,7 +50,7 @@ TEST_F(Dibtoolerrors, EachUnreadableFileSaysWhy) {
   for (int i = 0; i < 12; ++i) bad += '\0';
   bad += std::string("\x28\0\0\0\2\0\0\0\2\0\0\0\1\0\7\0", 16) + std::string(24, '\0');
   std::ofstream(path("bits7.bmp"), std::ios::binary) << bad;
-  ASSERT_EQ(std::system(("mkfifo '" + path("fifo.bmp") + "'").c_str()), 0);
+  ASSERT_EQ(run("mkfifo '" + path("fifo.bmp") + "'").status, 0);
   struct {
     const char* file;
     std::string says;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/os/process.h"
+#include "support/run.h"
 #include "util/profiler.h"
 
 namespace fs = std::filesystem;
@@ -53,7 +54,7 @@ TEST_F(Profilefiles, WhatIsNoRegularFileIsRefusedAndNothingIsWritten) {
   };
   fs::create_directory(dir / "folder");
   fs::create_symlink("loop", dir / "loop");
-  ASSERT_EQ(std::system(("mkfifo '" + path("fifo") + "'").c_str()), 0);
+  ASSERT_EQ(run("mkfifo '" + path("fifo") + "'").status, 0);
   for (const auto& c : cases) {
     writefile("other", "kept,1\r\n");
     try {
