@@ -628,3 +628,35 @@ TEST_F(XFramework, IconTakesTheAlphaVisualANotificationAreaAsksFor) {
   EXPECT_TRUE(until([&] { return !f.trayicondata->docked(); }));
 }
 }  // namespace
+
+namespace {
+TEST_F(XFramework, ExceptionReportIsAModalBoxAndTheProgramGoesOn) {
+  startwm();
+  application()->setTitle("Quellix");
+  txform f;
+  f.setname("mainform");
+  f.StartUp();
+  ASSERT_TRUE(until([&] { return viewable(f.Handle()); }));
+  std::string shot = (dir.parent_path() / "quellix-exception-report.png").string();
+  // While the box waits: a picture of it, then Enter on it.
+  pid_t helper = spawn({"sh", "-c",
+                        "sleep 1.5; import -window root '" + shot +
+                            "'; for i in 1 2 3 4 5 6 7 8 9 10; do "
+                            "w=$(xdotool search --name 'Exception in' | head -1); [ -z \"$w\" ] && break; "
+                            "xdotool windowactivate --sync $w key Return; sleep 0.5; done"});
+  ASSERT_GT(helper, 0);
+  // A box nobody closes must not hold the test run forever.
+  std::thread([] {
+    std::this_thread::sleep_for(std::chrono::seconds(30));
+    std::fprintf(stderr, "the message box was never closed\n");
+    std::_Exit(1);
+  }).detach();
+  bool after = false;
+  guardedcall(&f, [] { throw std::runtime_error("a fault in a handler"); });
+  after = true;
+  EXPECT_TRUE(after);
+  EXPECT_TRUE(until([&] { return ended(helper); }, 10));
+  EXPECT_TRUE(std::filesystem::exists(shot));
+  EXPECT_TRUE(viewable(f.Handle()));
+}
+}  // namespace
