@@ -7,6 +7,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/desktop.h"
 #include "platform/ui/messages.h"
+#include "util/familyblock.h"
 #include "util/systemhelpers.h"
 
 namespace {
@@ -81,16 +82,9 @@ void tadvancedform::Loaded() {
 
 void tadvancedform::publishhandle() {
   if (sharedname.empty()) return;
-  hwndmapping = tsharedmemory::create(sharedname + "HWnd", 256);
   // Without the block the window simply goes on unpublished.
-  if (!hwndmapping || hwndmapping->size() < 256) {
-    hwndmapping.reset();
-    return;
-  }
-  hwndview = hwndmapping->data();
-  std::string text = std::to_string(static_cast<std::int64_t>(Handle()));
-  std::fill(hwndview, hwndview + 256, 0);
-  std::copy(text.begin(), text.end(), hwndview);
+  hwndmapping = ::publishhandle(sharedname + "HWnd", Handle());
+  hwndview = hwndmapping ? hwndmapping->data() : nullptr;
 }
 
 void tadvancedform::restoreplacement() {

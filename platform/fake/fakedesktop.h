@@ -3,12 +3,12 @@
 #pragma once
 #include <map>
 
+#include "platform/fake/installed.h"
 #include "platform/ui/desktop.h"
 
 class tfakedesktop : public tdesktop {
  public:
-  tfakedesktop() : previous_(&desktop()) { setdesktop(this); }
-  ~tfakedesktop() override { setdesktop(previous_); }
+  tfakedesktop() = default;
   tfakedesktop(const tfakedesktop&) = delete;
   tfakedesktop& operator=(const tfakedesktop&) = delete;
 
@@ -34,5 +34,5 @@ class tfakedesktop : public tdesktop {
   int lastid = 0;
 
  private:
-  tdesktop* previous_;
+  tinstalled<tdesktop, setdesktop> installed_{this};
 };

@@ -10,6 +10,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 
 #include "platform/ui/screen.h"
 #include "platform/x11/errortrap.h"
@@ -163,4 +164,4 @@ tdesktop& desktop() {
   return current() ? *current() : x11;
 }
 
-void setdesktop(tdesktop* d) { current() = d; }
+tdesktop* setdesktop(tdesktop* d) { return std::exchange(current(), d); }
