@@ -6,6 +6,7 @@
 #include "platform/graphics/canvas.h"
 #include "platform/ui/eventloop.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/widgets.h"
 
 namespace {
 int activeforms = 0;
@@ -24,6 +25,7 @@ tform::tform(tcomponent* owner) : twincontrol(owner) {
   if (Handle()) windowsystem().registerreceiver(Handle(), this);
   allforms().push_back(this);
   if (allontop) window_->setstayontop(true);
+  if (!application()->Icon().Empty()) window_->seticon(application()->Icon());
 }
 
 tform::~tform() {
@@ -109,6 +111,11 @@ void tform::BringToFront() {
 }
 
 void tform::Close() {
+  // A modal form closes from its loop, which asks CloseQuery and OnClose.
+  if (modal_) {
+    modalresult_ = mrCancel;
+    return;
+  }
   if (!CloseQuery()) return;
   tcloseaction action = caHide;
   DoClose(action);
@@ -338,7 +345,7 @@ void tform::windowconfigured(int left, int top, int width, int height) {
 int tform::frameedges(int x, int y) const {
   int f = FrameWidth();
   if (f == 0) return 0;
-  // The corners take a longer stretch of the frame, as the system's do.
+  // The corners take a longer stretch of the frame: a 4-pixel corner is hard to hit.
   const int corner = 16;
   int e = 0;
   if (x < f) e |= edgeleft;
@@ -398,15 +405,7 @@ void tform::windowmouse(int kind, tmousebutton button, tshiftstate shift, int x,
   });
 }
 
-void tform::windowkey(bool down, int key, tshiftstate shift) {
-  guardedcall(this, [&] {
-    int k = key;
-    if (down)
-      KeyDown(k, shift);
-    else
-      KeyUp(k, shift);
-  });
-}
+void tform::windowkey(bool down, int key, tshiftstate shift) { windowhostedkey(down, key, shift); }
 
 void tform::windowcloserequest() {
   guardedcall(this, [this] { Close(); });
@@ -425,4 +424,8 @@ void tform::windowfocus(bool focused) {
       if (activeforms == 0) application()->setactive(false);
     });
   }
+}
+
+void tform::windowwheel(int delta, tshiftstate shift, int x, int y) {
+  if (OnMouseWheel) guardedcall(this, [&] { OnMouseWheel(this, delta, shift, x, y); });
 }

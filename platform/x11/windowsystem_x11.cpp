@@ -206,6 +206,20 @@ class tx11windowsystem : public twindowsystem {
 
   void unregisterreceiver(hwnd w) override { receivers_.erase(w); }
 
+  bool getwindowrect(hwnd w, trect& r) override {
+    Display* d = display();
+    if (!d || w == 0 || w > 0xFFFFFFFFull) return false;
+    txerrortrap trap(d);
+    XWindowAttributes a;
+    int x = 0, y = 0;
+    Window child;
+    bool ok = XGetWindowAttributes(d, Window(w), &a) &&
+              XTranslateCoordinates(d, Window(w), DefaultRootWindow(d), 0, 0, &x, &y, &child);
+    if (trap.failed() || !ok) return false;
+    r = {x, y, x + a.width, y + a.height};
+    return true;
+  }
+
  private:
   Display* display() {
     Display* d = xdisplay();
