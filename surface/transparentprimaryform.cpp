@@ -1,5 +1,7 @@
 #include "surface/transparentprimaryform.h"
 
+#include <algorithm>
+
 #include "gauge/gaugepanel.h"
 #include "platform/ui/application.h"
 #include "platform/ui/messages.h"
