@@ -366,6 +366,8 @@ class txformwindow : public tformwindow {
         return manualdrag_ >= 0 ? handle(e) : false;
       case KeyPress:
       case KeyRelease: {
+        // An open drop-down list or menu takes every key itself.
+        if (Fl::grab()) return false;
         int key = vkfromkeysym(XLookupKeysym(&e.xkey, 0));
         return key && sink_->windowhostedkey(e.type == KeyPress, key, shiftfromstate(e.xkey.state));
       }
