@@ -81,6 +81,10 @@ tfltkhost::tfltkhost(Window w, tformwindowsink* sink, int width, int height, tpa
 
 tfltkhost::~tfltkhost() {
   self_.reset();
+  // FLTK must not send events to widgets that outlive their window.
+  if (window_->contains(Fl::focus())) Fl::focus(nullptr);
+  if (window_->contains(Fl::belowmouse())) Fl::belowmouse(nullptr);
+  if (window_->contains(Fl::pushed())) Fl::pushed(nullptr);
   // Every widget belongs to its peer, which deletes it; the window only lets go.
   while (window_->children()) window_->remove(0);
   window_.reset();

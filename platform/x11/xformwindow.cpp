@@ -129,6 +129,8 @@ class txformwindow : public tformwindow {
   std::uint64_t handle() const override { return w_; }
 
   void setbounds(int left, int top, int width, int height) override {
+    // A new size means a new back buffer: the old picture is gone until the form presents again.
+    if (width != width_ || height != height_) picture_ = tpixelview{};
     left_ = left;
     top_ = top;
     width_ = std::max(1, width);
@@ -216,7 +218,9 @@ class txformwindow : public tformwindow {
     if (!host_) {
       host_ = std::make_unique<tfltkhost>(w_, sink_, width_, height_,
                                           [this](Drawable d, GC gc, const trect& r) {
-                                            if (picture_.valid()) put(d, gc, picture_, r);
+                                            if (!picture_.valid()) return;
+                                            put(d, gc, picture_,
+                                                intersectrect(r, {0, 0, picture_.width, picture_.height}));
                                           });
       XSelectInput(d_, w_, ExposureMask | StructureNotifyMask | ButtonPressMask | ButtonReleaseMask |
                                PointerMotionMask | KeyPressMask | KeyReleaseMask | FocusChangeMask |
