@@ -6,11 +6,12 @@
 #include <map>
 #include <vector>
 
+#include "platform/fake/installed.h"
 #include "platform/ui/windowsystem.h"
 
 class tfakewindowsystem : public twindowsystem {
  public:
-  enum tcall { sent, posted, shown, hidden, foreground, captionset };
+  enum tcall { sent, posted, shown, hidden, foreground, captionset, screenredrawn };
   struct tlogentry {
     tcall call;
     hwnd window;
@@ -21,8 +22,7 @@ class tfakewindowsystem : public twindowsystem {
   };
 
   // Installs itself for its lifetime, so code under test reaches it through windowsystem().
-  tfakewindowsystem();
-  ~tfakewindowsystem() override;
+  tfakewindowsystem() = default;
   tfakewindowsystem(const tfakewindowsystem&) = delete;
   tfakewindowsystem& operator=(const tfakewindowsystem&) = delete;
 
@@ -54,6 +54,7 @@ class tfakewindowsystem : public twindowsystem {
   // A registered handle that is not yet a window becomes one (hidden, no caption).
   void registerreceiver(hwnd w, tmessagereceiver* r) override;
   void unregisterreceiver(hwnd w) override;
+  void redrawscreen() override { log_.push_back({screenredrawn, 0}); }
 
  private:
   struct twindow {
@@ -78,4 +79,5 @@ class tfakewindowsystem : public twindowsystem {
   hwnd next_ = 0x1000001;
   hwnd foreground_ = 0;
   tpoint cursor_;
+  tinstalled<twindowsystem, setwindowsystem> installed_{this};
 };

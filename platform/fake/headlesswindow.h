@@ -19,11 +19,19 @@ class theadlesswindow : public tformwindow {
   void setcaption(const std::string& c) override;
   void setdecorated(bool d) override { decorated = d; }
   void setminsize(int w, int h) override { minsize = {w, h}; }
-  void setstayontop(bool on) override { stayontop = on; }
+  void setstayontop(bool on) override {
+    stayontop = on;
+    ++stayontopcalls;
+  }
   void setskiptaskbar(bool skip) override { skiptaskbar = skip; }
   void present(const tpixelview& picture, const trect& r) override;
   void beginmove() override { ++moves; }
   void beginresize(int edges) override { resizes.push_back(edges); }
+  void setshape(const std::vector<trect>& rects) override {
+    shape = rects;
+    ++shapecalls;
+  }
+  void iconify() override { iconic = true; }
   twidgethost* widgethost() override;
   void seticon(const ticon& i) override { icon = i; }
 
@@ -34,6 +42,10 @@ class theadlesswindow : public tformwindow {
   std::vector<trect> presented;
   int moves = 0;
   std::vector<int> resizes;
+  int stayontopcalls = 0;
+  std::vector<trect> shape;
+  int shapecalls = 0;
+  bool iconic = false;
   ticon icon;
 
   // The last window made for a form (tests reach it through the form's handle).

@@ -3,9 +3,6 @@
 #include <memory>
 #include <stdexcept>
 
-tmanualloop::tmanualloop() { seteventloop(this); }
-tmanualloop::~tmanualloop() { seteventloop(nullptr); }
-
 void tmanualloop::run() {
   while (!terminated_) {
     processmessages();

@@ -8,6 +8,7 @@
 struct ticonimage {
   int width = 0, height = 0;
   std::vector<std::uint32_t> pixels;
+  bool empty() const { return width <= 0 || height <= 0 || pixels.size() < std::size_t(width) * std::size_t(height); }
   std::uint32_t pixel(int x, int y) const { return pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)]; }
 };
 

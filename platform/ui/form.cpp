@@ -5,11 +5,18 @@
 #include "platform/ui/application.h"
 #include "platform/graphics/canvas.h"
 #include "platform/ui/eventloop.h"
+#include "platform/ui/menu.h"
+#include "platform/ui/messages.h"
 #include "platform/ui/widgets.h"
 
 namespace {
 int activeforms = 0;
+bool allontop = false;
+std::vector<tform*>& allforms() {
+  static std::vector<tform*> forms;
+  return forms;
 }
+}  // namespace
 
 tform::tform(tcomponent* owner) : twincontrol(owner) {
   tcontrol::setVisible(false);
@@ -17,11 +24,14 @@ tform::tform(tcomponent* owner) : twincontrol(owner) {
   window_ = formwindowfactory()(this, Width(), Height());
   resizebuffer();
   if (Handle()) windowsystem().registerreceiver(Handle(), this);
+  allforms().push_back(this);
+  if (allontop) window_->setstayontop(true);
   if (!application()->Icon().Empty()) window_->seticon(application()->Icon());
 }
 
 tform::~tform() {
   destroying_ = true;
+  std::erase(allforms(), this);
   DoDestroy();
   if (active_) windowfocus(false);
   if (Handle()) windowsystem().unregisterreceiver(Handle());
@@ -75,8 +85,29 @@ void tform::setPopup(bool p) {
 void tform::setMinSize(int w, int h) { window_->setminsize(w, h); }
 void tform::setStayOnTop(bool on) { window_->setstayontop(on); }
 void tform::setShowInTaskbar(bool show) { window_->setskiptaskbar(!show); }
-void tform::BeginMove() { window_->beginmove(); }
-void tform::BeginResize(int edges) { window_->beginresize(edges); }
+// Both go through the system-command message, so a form can refuse them.
+void tform::BeginMove() { receivemessage(WM_SYSCOMMAND, SC_MOVE | HTCAPTION, 0); }
+void tform::BeginResize(int edges) {
+  static const unsigned wmsz[16] = {0, WMSZ_LEFT, WMSZ_RIGHT, 0, WMSZ_TOP, WMSZ_TOPLEFT, WMSZ_TOPRIGHT, 0,
+                                    WMSZ_BOTTOM, WMSZ_BOTTOMLEFT, WMSZ_BOTTOMRIGHT, 0, 0, 0, 0, 0};
+  if (unsigned side = wmsz[edges & 15]) receivemessage(WM_SYSCOMMAND, SC_SIZE | side, 0);
+}
+void tform::setShape(const std::vector<trect>& rects) { window_->setshape(rects); }
+void tform::setIconic(bool on) {
+  if (Visible()) Hide();
+  if (on)
+    window_->iconify();
+  else
+    window_->setvisible(false);
+}
+void tform::setapplicationstayontop(bool on) {
+  allontop = on;
+  for (tform* f : allforms()) f->window_->setstayontop(on);
+}
+bool tform::applicationstayontop() { return allontop; }
+void tform::windowrestored() {
+  guardedcall(this, [this] { Show(); });
+}
 void tform::BringToFront() {
   if (Visible()) windowsystem().setforegroundwindow(Handle());
 }
@@ -148,14 +179,25 @@ std::intptr_t tform::receivemessage(unsigned msg, std::uintptr_t wparam, std::in
   return result;
 }
 
-std::intptr_t tform::WndProc(unsigned msg, std::uintptr_t, std::intptr_t) {
-  constexpr unsigned WM_CLOSE = 0x10;
+std::intptr_t tform::WndProc(unsigned msg, std::uintptr_t wparam, std::intptr_t) {
   if (msg == WM_CLOSE) Close();
+  if (msg == WM_SYSCOMMAND && window_) {
+    unsigned command = unsigned(wparam) & 0xFFF0, side = unsigned(wparam) & 0xF;
+    static const int edges[9] = {0, edgeleft, edgeright, edgetop, edgetop | edgeleft, edgetop | edgeright,
+                                 edgebottom, edgebottom | edgeleft, edgebottom | edgeright};
+    if (command == SC_MOVE) window_->beginmove();
+    if (command == SC_SIZE && side >= 1 && side <= 8) window_->beginresize(edges[side]);
+  }
+  if (msg == WM_ERASEBKGND) return EraseBackground();
   return 0;
 }
 
 void tform::BoundsChanged(const trect& old) {
   if (!fromwindow_ && window_) window_->setbounds(Left(), Top(), Width(), Height());
+  if ((old.left != Left() || old.top != Top()) && !loading() && !destroying_) {
+    trect c = ClientArea();
+    receivemessage(WM_MOVE, 0, makelparam(Left() + c.left, Top() + c.top));
+  }
   if (old.width() == Width() && old.height() == Height()) return;
   resizebuffer();
   if (loading() || destroying_) return;
@@ -218,19 +260,33 @@ void tform::InvalidateRect(const trect&) {
 void tform::Repaint() {
   if (destroying_ || repainting_) return;
   repainting_ = true;
-  if (Canvas() && ClientView().valid()) {
-    tcanvas* c = Canvas();
-    tbrush keep = c->Brush();
-    c->Brush().setColor(color_);
-    c->Brush().setStyle(bsSolid);
-    c->FillRect(trect{0, 0, ClientWidth(), ClientHeight()});
-    c->Brush() = keep;
-  }
+  guardedcall(this, [this] { EraseBackground(); });
   PaintFrame();
   guardedcall(this, [this] { Paint(); });
   guardedcall(this, [this] { PaintControls(trect{0, 0, ClientWidth(), ClientHeight()}); });
   repainting_ = false;
   present({0, 0, bufw_, bufh_});
+}
+
+std::intptr_t tform::EraseBackground() {
+  if (!Canvas() || !ClientView().valid()) return 0;
+  tcanvas* c = Canvas();
+  tbrush keep = c->Brush();
+  c->Brush().setColor(color_);
+  c->Brush().setStyle(bsSolid);
+  c->FillRect(trect{0, 0, ClientWidth(), ClientHeight()});
+  c->Brush() = keep;
+  return 1;
+}
+
+void tform::holdpresenting() { ++presentholds_; }
+
+void tform::releasepresenting() {
+  if (presentholds_ == 0 || --presentholds_ > 0) return;
+  if (presentheld_) {
+    presentheld_ = false;
+    present({0, 0, bufw_, bufh_});
+  }
 }
 
 void tform::PaintFrame() {
@@ -267,6 +323,10 @@ void tform::present(const trect& outer) {
   if (repainting_) return;
   trect r = intersectrect(outer, {0, 0, bufw_, bufh_});
   if (r.empty() || !window_ || !Visible()) return;
+  if (presentholds_ > 0) {
+    presentheld_ = true;
+    return;
+  }
   tpixelview whole;
   whole.bits = reinterpret_cast<std::uint8_t*>(buffer_.data());
   whole.width = bufw_;
@@ -287,7 +347,7 @@ void tform::windowconfigured(int left, int top, int width, int height) {
 int tform::frameedges(int x, int y) const {
   int f = FrameWidth();
   if (f == 0) return 0;
-  // The corners take a longer stretch of the frame, as the system's do.
+  // The corners take a longer stretch of the frame: a 4-pixel corner is hard to hit.
   const int corner = 16;
   int e = 0;
   if (x < f) e |= edgeleft;
@@ -341,6 +401,8 @@ void tform::windowmouse(int kind, tmousebutton button, tshiftstate shift, int x,
         target->MouseUp(button, shift, tx, ty);
         bool inside = tx >= 0 && ty >= 0 && tx < target->Width() && ty < target->Height();
         if (button == mbLeft && inside) target->Click();
+        // The context menu of the control, or of the nearest parent that has one.
+        if (button == mbRight) popupcontextmenu(target, Left() + x, Top() + y);
         break;
       }
     }
@@ -366,4 +428,8 @@ void tform::windowfocus(bool focused) {
       if (activeforms == 0) application()->setactive(false);
     });
   }
+}
+
+void tform::windowwheel(int delta, tshiftstate shift, int x, int y) {
+  if (OnMouseWheel) guardedcall(this, [&] { OnMouseWheel(this, delta, shift, x, y); });
 }

@@ -25,6 +25,7 @@ enum tcloseaction { caNone, caHide, caFree, caMinimize };
 using tcloseevent = std::function<void(tobject* sender, tcloseaction& action)>;
 using tclosequeryevent = std::function<void(tobject* sender, bool& canclose)>;
 using tkeyevent = std::function<void(tobject* sender, int& key, tshiftstate shift)>;
+using tmousewheelevent = std::function<void(tobject* sender, int delta, tshiftstate shift, int x, int y)>;
 
 // Width of the sizing frame a borderless sizeable form draws itself.
 constexpr int SM_CXFRAME = 4;
@@ -88,6 +89,25 @@ class tform : public twincontrol, private tformwindowsink, public tmessagereceiv
   void injectmouse(int kind, tmousebutton button, tshiftstate shift, int x, int y) { windowmouse(kind, button, shift, x, y); }
   void injectkey(bool down, int key, tshiftstate shift) { windowkey(down, key, shift); }
   void injectclose() { windowcloserequest(); }
+  void injectrestore() { windowrestored(); }
+
+  // Cuts the window down to the union of the rectangles (outer coordinates); empty = whole window.
+  void setShape(const std::vector<trect>& rects);
+  // True: hides the window as an icon in the taskbar (showing it, or the user restoring it,
+  // brings it back). False: a hidden window's icon goes too.
+  void setIconic(bool on);
+  // Stay on top for every form of the program, those made later included.
+  static void setapplicationstayontop(bool on);
+  static bool applicationstayontop();
+  // The form's font: what its texts are measured and drawn in unless a control says otherwise.
+  tfont& Font() { return font_; }
+  const tfont& Font() const { return font_; }
+
+  // Wheel notches over the window (outer-window coordinates).
+  tmousewheelevent OnMouseWheel;
+  void injectwheel(int delta, tshiftstate shift, int x, int y) { windowwheel(delta, shift, x, y); }
+  // Beneath every other window (a surface host's picture lies under its clients' outlines).
+  void setStayBelow(bool below) { window_->setstaybelow(below); }
 
  protected:
   virtual void DoCreate();
@@ -116,6 +136,8 @@ class tform : public twincontrol, private tformwindowsink, public tmessagereceiv
   void windowkey(bool down, int key, tshiftstate shift) override;
   void windowcloserequest() override;
   void windowfocus(bool focused) override;
+  void windowrestored() override;
+  void windowwheel(int delta, tshiftstate shift, int x, int y) override;
   void resizebuffer();
   void present(const trect& outer);
   int frameedges(int x, int y) const;
@@ -134,10 +156,25 @@ class tform : public twincontrol, private tformwindowsink, public tmessagereceiv
   int bufw_ = 0, bufh_ = 0;
   std::unique_ptr<tcanvas> canvas_;
   tcontrol* mousecapture_ = nullptr;
+  tfont font_;
 
  public:
-  // Dialog forms: the font their widgets take, the window icon, the modal loop, the focus.
-  tfont& Font() { return font_; }
+  // While held, nothing reaches the screen; the last release shows the whole
+  // window once when anything was held back (several repaints, one picture).
+  void holdpresenting();
+  void releasepresenting();
+
+ protected:
+  // WM_ERASEBKGND: fills the client area with Color and answers 1. Derived
+  // forms paint another background here, or none.
+  virtual std::intptr_t EraseBackground();
+
+ private:
+  int presentholds_ = 0;
+  bool presentheld_ = false;
+
+ public:
+  // Dialog forms: the font their widgets take (Font() above), the window icon, the modal loop, the focus.
   void setFont(const tfont& f);
   void setIcon(const ticon& icon);
   void CenterOnScreen();
@@ -150,7 +187,7 @@ class tform : public twincontrol, private tformwindowsink, public tmessagereceiv
   twidget* ActiveControl() const { return activecontrol_; }
   void setActiveControl(twidget* w);
   // The focus moved on screen: remember it without moving it again.
-  void noteactivecontrol(twidget* w) { activecontrol_ = w; }
+  void noteactivecontrol(twidget* w) { switchactive(w); }
   // Where the form's widgets get their peers; nullptr draws none.
   twidgethost* widgethost();
   // A key as a dialog takes it: Tab order, Enter and Escape on the default and
@@ -159,8 +196,9 @@ class tform : public twincontrol, private tformwindowsink, public tmessagereceiv
 
  private:
   bool windowhostedkey(bool down, int key, tshiftstate shift) override;
-  tfont font_;
   int modalresult_ = 0;
   bool modal_ = false;
   twidget* activecontrol_ = nullptr;
+  // Moves the active control, telling the one that loses and the one that gains it.
+  void switchactive(twidget* w);
 };

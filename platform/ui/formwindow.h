@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/graphics/pixelview.h"
 #include "platform/graphics/icon.h"
@@ -19,12 +20,16 @@ class tformwindowsink {
   virtual void windowkey(bool down, int key, tshiftstate shift) = 0;
   virtual void windowcloserequest() = 0;
   virtual void windowfocus(bool focused) = 0;
+  // The user brought an iconified window back (from the taskbar).
+  virtual void windowrestored() {}
   // A key of a window whose widgets take keys too: true when the form used it,
   // false to leave it to the focused widget.
   virtual bool windowhostedkey(bool down, int key, tshiftstate shift) {
     windowkey(down, key, shift);
     return true;
   }
+  // One notch of the wheel: delta +1 away from the user, -1 towards.
+  virtual void windowwheel(int /*delta*/, tshiftstate /*shift*/, int /*x*/, int /*y*/) {}
   enum : int { mousedown, mouseup, mousemove, mousedblclick };
 };
 
@@ -47,12 +52,19 @@ class tformwindow {
   // Lets the user move or resize the window with the pointer that is down now.
   virtual void beginmove() = 0;
   virtual void beginresize(int edges) = 0;
+  // Cuts the window down to the union of the rectangles (outer-window coordinates); an empty
+  // list gives the whole window back.
+  virtual void setshape(const std::vector<trect>& rects) { (void)rects; }
+  // Hidden with its taskbar entry kept (iconic) instead of withdrawn; showing it again restores it.
+  virtual void iconify() {}
   // Hosts widgets over the picture (created on first use); nullptr where none can be shown.
   virtual class twidgethost* widgethost() { return nullptr; }
   // A dialog's frame: fixed size, no maximise or minimise.
   virtual void setdialogframe(bool /*dialog*/) {}
   // The window manager's icon of the window (_NET_WM_ICON).
   virtual void seticon(const ticon& /*icon*/) {}
+  // Kept beneath the other windows, as a desktop is.
+  virtual void setstaybelow(bool /*below*/) {}
 };
 
 using tformwindowfactory = std::unique_ptr<tformwindow> (*)(tformwindowsink* sink, int width, int height);

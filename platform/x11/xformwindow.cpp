@@ -5,6 +5,7 @@
 #include <FL/x.H>
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/shape.h>
 #include <X11/keysym.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 
 #include "platform/ui/formwindow.h"
 #include "platform/x11/fltkhost.h"
+#include "platform/x11/xkeys.h"
 #include "platform/x11/xatoms.h"
 #include "platform/x11/xdisplay.h"
 
@@ -25,6 +27,8 @@ std::map<Window, txformwindow*>& windows() {
   static std::map<Window, txformwindow*> m;
   return m;
 }
+
+}  // namespace
 
 int vkfromkeysym(KeySym ks) {
   if (ks >= XK_a && ks <= XK_z) return int(ks - XK_a + 'A');
@@ -65,6 +69,8 @@ tshiftstate shiftfromstate(unsigned state) {
   return s;
 }
 
+namespace {
+
 bool wmsupports(Atom a) {
   Display* d = xdisplay();
   Atom type;
@@ -90,7 +96,7 @@ class txformwindow : public tformwindow {
     XSetWindowAttributes a{};
     a.background_pixmap = None;
     a.event_mask = ExposureMask | StructureNotifyMask | ButtonPressMask | ButtonReleaseMask |
-                   PointerMotionMask | KeyPressMask | KeyReleaseMask | FocusChangeMask;
+                   PointerMotionMask | KeyPressMask | KeyReleaseMask | FocusChangeMask | PropertyChangeMask;
     w_ = XCreateWindow(d_, RootWindow(d_, screen), 0, 0, unsigned(std::max(1, width)),
                        unsigned(std::max(1, height)), 0, CopyFromParent, InputOutput, CopyFromParent,
                        CWBackPixmap | CWEventMask, &a);
@@ -141,10 +147,12 @@ class txformwindow : public tformwindow {
   }
 
   void setvisible(bool visible) override {
-    if (visible == mapped_) return;
+    if (visible == mapped_ && !iconic_) return;
     mapped_ = visible;
+    iconic_ = false;
     if (host_) host_->setvisible(visible);
     if (visible) {
+      setinitialstate(NormalState);
       sethints();
       setstateatoms();
       XMapRaised(d_, w_);
@@ -195,6 +203,16 @@ class txformwindow : public tformwindow {
   void setstayontop(bool ontop) override {
     ontop_ = ontop;
     changestate(xatom("_NET_WM_STATE_ABOVE"), ontop);
+  }
+
+  void setstaybelow(bool below) override {
+    below_ = below;
+    // A window manager may lift an undecorated screen-sized window above all others once it
+    // has the focus (openbox does); a desktop window it keeps beneath them whatever happens.
+    Atom type = xatom(below ? "_NET_WM_WINDOW_TYPE_DESKTOP" : "_NET_WM_WINDOW_TYPE_NORMAL");
+    XChangeProperty(d_, w_, xatom("_NET_WM_WINDOW_TYPE"), XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&type), 1);
+    changestate(xatom("_NET_WM_STATE_BELOW"), below);
   }
 
   void setskiptaskbar(bool skip) override {
@@ -261,6 +279,34 @@ class txformwindow : public tformwindow {
     }
   }
 
+  void setshape(const std::vector<trect>& rects) override {
+    int event = 0, error = 0;
+    if (!XShapeQueryExtension(d_, &event, &error)) return;
+    if (rects.empty()) {
+      XShapeCombineMask(d_, w_, ShapeBounding, 0, 0, None, ShapeSet);
+    } else {
+      std::vector<XRectangle> xr;
+      for (const trect& r : rects) {
+        if (r.empty()) continue;
+        xr.push_back({short(r.left), short(r.top), (unsigned short)r.width(), (unsigned short)r.height()});
+      }
+      XShapeCombineRectangles(d_, w_, ShapeBounding, 0, 0, xr.data(), int(xr.size()), ShapeSet, Unsorted);
+    }
+    XFlush(d_);
+  }
+
+  // Hidden as an icon: mapped in the iconic state, so the window manager keeps a taskbar entry.
+  void iconify() override {
+    if (mapped_) return;
+    iconic_ = true;
+    iconicseen_ = false;
+    sethints();
+    setstateatoms();
+    setinitialstate(IconicState);
+    XMapWindow(d_, w_);
+    XFlush(d_);
+  }
+
   void beginmove() override { beginmoveresize(8); }
 
   void beginresize(int edges) override {
@@ -291,7 +337,12 @@ class txformwindow : public tformwindow {
       case ButtonPress:
       case ButtonRelease: {
         unsigned b = e.xbutton.button;
-        if (b > 3) return true;  // wheel
+        if (b == 4 || b == 5) {
+          if (e.type == ButtonPress)
+            sink_->windowwheel(b == 4 ? 1 : -1, shiftfromstate(e.xbutton.state), e.xbutton.x, e.xbutton.y);
+          return true;
+        }
+        if (b > 3) return true;  // sideways wheel
         tmousebutton mb = b == 1 ? mbLeft : b == 2 ? mbMiddle : mbRight;
         tshiftstate s = shiftfromstate(e.xbutton.state);
         if (e.type == ButtonRelease && manualdrag_ >= 0) {
@@ -341,9 +392,28 @@ class txformwindow : public tformwindow {
           return true;
         }
         return false;  // family messages are the window system's
+      case PropertyNotify:
+        // The user restored the icon: the window manager moved it from IconicState to NormalState.
+        // A NormalState before that is the window manager still letting go of the shown window.
+        if (iconic_ && e.xproperty.atom == xatom("WM_STATE")) {
+          long state = wmstate();
+          if (state == IconicState) iconicseen_ = true;
+          if (state == NormalState && iconicseen_) {
+            iconic_ = iconicseen_ = false;
+            sink_->windowrestored();
+          }
+        }
+        return true;
+      case ReparentNotify:
+        // A window manager (re)started and framed us: it reads the state anew, and is told again.
+        if (mapped_ && e.xreparent.parent != DefaultRootWindow(d_)) {
+          setstateatoms();
+          changestate(xatom("_NET_WM_STATE_ABOVE"), ontop_);
+          changestate(xatom("_NET_WM_STATE_SKIP_TASKBAR"), skiptaskbar_);
+        }
+        return true;
       default:
-        return e.type == MapNotify || e.type == UnmapNotify || e.type == ReparentNotify ||
-               e.type == GravityNotify || e.type == KeymapNotify;
+        return e.type == MapNotify || e.type == UnmapNotify || e.type == GravityNotify || e.type == KeymapNotify;
     }
   }
 
@@ -392,6 +462,28 @@ class txformwindow : public tformwindow {
     Fl::add_system_handler(systemhandler, nullptr);
   }
 
+  void setinitialstate(int state) {
+    XWMHints* h = XAllocWMHints();
+    h->flags = StateHint | InputHint;
+    h->initial_state = state;
+    h->input = True;
+    XSetWMHints(d_, w_, h);
+    XFree(h);
+  }
+
+  long wmstate() {
+    Atom type;
+    int format;
+    unsigned long n = 0, after;
+    unsigned char* data = nullptr;
+    long state = WithdrawnState;
+    if (XGetWindowProperty(d_, w_, xatom("WM_STATE"), 0, 2, False, AnyPropertyType, &type, &format, &n, &after,
+                           &data) == Success && data && format == 32 && n >= 1)
+      state = reinterpret_cast<long*>(data)[0];
+    if (data) XFree(data);
+    return state;
+  }
+
   void sethints() {
     XSizeHints* h = XAllocSizeHints();
     h->flags = PMinSize | PPosition | USPosition;
@@ -414,6 +506,7 @@ class txformwindow : public tformwindow {
     std::vector<Atom> atoms;
     if (ontop_) atoms.push_back(xatom("_NET_WM_STATE_ABOVE"));
     if (skiptaskbar_) atoms.push_back(xatom("_NET_WM_STATE_SKIP_TASKBAR"));
+    if (below_) atoms.push_back(xatom("_NET_WM_STATE_BELOW"));
     XChangeProperty(d_, w_, xatom("_NET_WM_STATE"), XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(atoms.data()), int(atoms.size()));
   }
@@ -523,7 +616,8 @@ class txformwindow : public tformwindow {
   int depth_;
   bool direct_;
   bool mapped_ = false;
-  bool ontop_ = false, skiptaskbar_ = false;
+  bool iconic_ = false, iconicseen_ = false;
+  bool ontop_ = false, skiptaskbar_ = false, below_ = false;
   bool decorated_ = true, dialog_ = false;
   int left_ = 0, top_ = 0, width_ = 1, height_ = 1, minw_ = 1, minh_ = 1;
   Time lastpress_ = 0;

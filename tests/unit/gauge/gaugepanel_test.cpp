@@ -213,6 +213,16 @@ TEST_F(gaugepanel, MaxFollowsThePeakAndDropsBelowATenth) {
   EXPECT_EQ(maxafter(*this, false, false, 100, {150, 0}, *p), (std::vector<int>{100, 100}));
 }
 
+// A position of exactly a tenth of Max is not below a tenth: Max stays.
+TEST_F(gaugepanel, MaxStaysAtExactlyATenth) {
+  auto* p = loadedpanel("p");
+  struct tcase {
+    int max, position, after;
+  } cases[] = {{100, 10, 100}, {30, 3, 30}, {70, 7, 70}, {30, 2, 2}, {1000, 99, 99}, {9, 0, 0}};
+  for (const tcase& c : cases)
+    EXPECT_EQ(maxafter(*this, false, true, c.max, {c.position}, *p), (std::vector<int>{c.after})) << c.max << " " << c.position;
+}
+
 TEST_F(gaugepanel, MaxRulesChangeTheFieldWithoutAnExtraPaint) {
   auto* p = loadedpanel("p");
   p->MaxAutoAdjust = true;
@@ -297,7 +307,7 @@ TEST_F(gaugepanel, PaintRebuildsAfterAMoveOrResize) {
 }
 
 TEST_F(gaugepanel, RestoreDefaultColorsBringsBackThePlacedColours) {
-  writeprofile("p", {"titlecolor,255", "valuecolor,65280", "gaugecolor,16711680",
+  writeprofilelines("p", {"titlecolor,255", "valuecolor,65280", "gaugecolor,16711680",
                      "gaugeleftcolor,1", "gaugerightcolor,2"});
   auto* p = newpanel("p");
   p->Hibernation = true;
@@ -325,7 +335,7 @@ TEST_F(gaugepanel, RestoreDefaultColorsBringsBackThePlacedColours) {
 }
 
 TEST_F(gaugepanel, WithoutHibernationNothingIsReadOrWrittenButTheFileIsSaved) {
-  writeprofile("p", {"interlace,1", "titlecolor,255", "mine,kept"});
+  writeprofilelines("p", {"interlace,1", "titlecolor,255", "mine,kept"});
   auto* p = newpanel("p");
   p->setTitleColor(0x800000);
   p->endloading();
@@ -450,7 +460,7 @@ TEST_F(gaugepanel, AProfileRoundTripsToTheSameLook) {
 }
 
 TEST_F(gaugepanel, MissingKeysGiveTheDocumentedDefaults) {
-  writeprofile("p", {"unrelated,1"});
+  writeprofilelines("p", {"unrelated,1"});
   auto* p = newpanel("p");
   p->Hibernation = true;
   p->setInterlace(true);
@@ -476,7 +486,7 @@ TEST_F(gaugepanel, MissingKeysGiveTheDocumentedDefaults) {
 }
 
 TEST_F(gaugepanel, UnparsableValuesGiveTheDefaults) {
-  writeprofile("p", {"interlace,yes", "gradating,", "gaugevisible,x1", "titlecolor,red",
+  writeprofilelines("p", {"interlace,yes", "gradating,", "gaugevisible,x1", "titlecolor,red",
                      "titlefontsize,8pt", "titlefontstyle,bold", "visible,maybe",
                      "gradatingblightness,99999999999", "valuefontstyle,4096"});
   auto* p = newpanel("p");
@@ -497,7 +507,7 @@ TEST_F(gaugepanel, UnparsableValuesGiveTheDefaults) {
 }
 
 TEST_F(gaugepanel, AProfileCanHideAPanelWhichThenHoldsNoImages) {
-  writeprofile("p", {"visible,0"});
+  writeprofilelines("p", {"visible,0"});
   auto* p = newpanel("p");
   p->Hibernation = true;
   p->endloading();
@@ -512,7 +522,7 @@ TEST_F(gaugepanel, AProfileCanHideAPanelWhichThenHoldsNoImages) {
 TEST_F(gaugepanel, LongFontNamesAreCutAtACharacterBoundary) {
   std::string name;
   while (name.size() < 300) name += "ゴ";  // three bytes each
-  writeprofile("p", {"titlefontname," + name});
+  writeprofilelines("p", {"titlefontname," + name});
   auto* p = newpanel("p");
   p->Hibernation = true;
   p->endloading();

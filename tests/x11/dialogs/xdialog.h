@@ -15,7 +15,7 @@
 #include <thread>
 
 #include "platform/ui/application.h"
-#include "x11/windows/x11server.h"
+#include "support/x11/x11server.h"
 
 // A display of the tests' own with openbox, where the caller gave one at all.
 inline const bool hadisplay = [] {

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +16,8 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+
+#include "support/x11/askclose.h"
 
 extern char** environ;
 namespace fs = std::filesystem;
@@ -133,18 +136,6 @@ class Process : public ::testing::Test {
     return 0;
   }
 
-  void askclose(Window w) {
-    XEvent e{};
-    e.xclient.type = ClientMessage;
-    e.xclient.window = w;
-    e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
-    e.xclient.format = 32;
-    e.xclient.data.l[0] = long(XInternAtom(d, "WM_DELETE_WINDOW", False));
-    e.xclient.data.l[1] = CurrentTime;
-    XSendEvent(d, w, False, NoEventMask, &e);
-    XFlush(d);
-  }
-
   Display* d = nullptr;
   fs::path dir;
   std::string exe;
@@ -169,7 +160,7 @@ TEST_F(Process, OneCopyPerExecutableNameAndCloseEndsWithCodeZero) {
   EXPECT_NE(ow, 0u) << "a copy under another name runs beside the first";
 
   EXPECT_EQ(waitexit(first.pid, 0ms), -1) << "the first copy keeps running";
-  askclose(w);
+  askclose(d, w);
   EXPECT_EQ(waitexit(first.pid, 10s), 0) << slurp(first.errfile);
   started.erase(started.begin());
   EXPECT_NE(slurp((dir / "profile" / "profile_mainform").string()).find("clientwidth,"), std::string::npos);
@@ -178,8 +169,8 @@ TEST_F(Process, OneCopyPerExecutableNameAndCloseEndsWithCodeZero) {
   tchild again = start(exe);
   Window aw = findwindow(again.pid);
   EXPECT_NE(aw, 0u);
-  if (aw) askclose(aw);
-  if (ow) askclose(ow);
+  if (aw) askclose(d, aw);
+  if (ow) askclose(d, ow);
   EXPECT_EQ(waitexit(again.pid, 10s), 0);
   EXPECT_EQ(waitexit(other.pid, 10s), 0);
   started.clear();
@@ -203,4 +194,32 @@ TEST_F(Process, TerminationSignalQuitsCleanlyAndSavesSettings) {
   EXPECT_EQ(waitexit(c.pid, 10s), 0);
   started.clear();
   EXPECT_NE(slurp((dir / "profile" / "profile_mainform").string()).find("left,"), std::string::npos);
+}
+
+// A settings file no store can read: one line naming it and the reason, exit
+// code 1, at once (a FIFO must not hang the start), and nothing written.
+TEST_F(Process, UnreadableSettingsFileEndsWithOneLineAndCodeOne) {
+  const fs::path profile = dir / "profile" / "profile_mainform";
+  struct {
+    const char* kind;
+    const char* reason;
+  } cases[] = {{"folder", "Is a directory"}, {"loop", "Too many levels of symbolic links"},
+               {"fifo", "Not a regular file (a FIFO)"}};
+  for (const auto& c : cases) {
+    fs::remove_all(dir / "profile");
+    fs::create_directories(dir / "profile");
+    if (std::string(c.kind) == "folder") fs::create_directory(profile);
+    if (std::string(c.kind) == "loop") fs::create_symlink("profile_mainform", profile);
+    if (std::string(c.kind) == "fifo") {
+      ASSERT_EQ(mkfifo(profile.c_str(), 0600), 0);
+    }
+    tchild q = start(exe);
+    EXPECT_EQ(waitexit(q.pid, 10s), 1) << c.kind << ": " << slurp(q.errfile);
+    started.clear();
+    EXPECT_EQ(slurp(q.errfile),
+              "quellix: cannot read the settings file " + profile.string() + ": " + c.reason + "\n");
+    int entries = 0;
+    for (auto& e : fs::directory_iterator(dir / "profile")) entries += e.path() != profile;
+    EXPECT_EQ(entries, 0) << c.kind << ": nothing else written";
+  }
 }

@@ -1,0 +1,227 @@
+// Text through the real fonts: substitution, sizes, extents against what is
+// drawn, opaque and clear backgrounds, styles and Japanese text.
+#include <gtest/gtest.h>
+
+#include "platform/graphics/canvas.h"
+#include "platform/graphics/font.h"
+#include "surface.h"
+
+namespace {
+
+// The box of pixels that differ from bg; empty when none.
+trect inkbox(const tsurface& s, tcolor bg) {
+  trect r{s.view.width, s.view.height, 0, 0};
+  for (int y = 0; y < s.view.height; ++y)
+    for (int x = 0; x < s.view.width; ++x)
+      if (s.at(x, y) != bg) {
+        r.left = std::min(r.left, x);
+        r.top = std::min(r.top, y);
+        r.right = std::max(r.right, x + 1);
+        r.bottom = std::max(r.bottom, y + 1);
+      }
+  return r.empty() ? trect{} : r;
+}
+
+TEST(font, FormNamesAreServedByTheSubstituteFaces) {
+  tfont arial, gothic, other;
+  arial.setName("Arial");
+  gothic.setName("ＭＳ Ｐゴシック");
+  EXPECT_EQ(arial.FaceFamily(), "Liberation Sans");
+  EXPECT_NE(arial.FaceFile().find("LiberationSans-Regular"), std::string::npos);
+  EXPECT_EQ(gothic.FaceFamily(), "IPAPGothic");
+  EXPECT_EQ(other.FaceFamily(), "IPAPGothic");  // the default font
+  arial.setStyle(fsBold);
+  EXPECT_NE(arial.FaceFile().find("LiberationSans-Bold"), std::string::npos);
+}
+
+TEST(font, SizeAndHeightAtNinetySixDpi) {
+  tfont f;
+  EXPECT_EQ(f.Size(), 9);
+  EXPECT_EQ(f.Height(), -12);
+  f.setSize(7);
+  EXPECT_EQ(f.Height(), -9);
+  f.setHeight(-16);
+  EXPECT_EQ(f.Size(), 12);
+  f.setHeight(20);  // a cell height (positive) gives a negative size
+  EXPECT_EQ(f.Size(), -15);
+}
+
+TEST(font, CellHeightFollowsTheHeightsMeaning) {
+  tcanvas c;
+  c.Font().setName("Arial");
+  c.Font().setHeight(-12);  // em of 12: Arial's cell is 1.15 em
+  const ttextmetric m = c.GetTextMetrics();
+  EXPECT_EQ(m.tmAscent + m.tmDescent, m.tmHeight);
+  EXPECT_EQ(c.TextHeight("x"), m.tmHeight);
+  EXPECT_GE(m.tmHeight, 13);
+  EXPECT_LE(m.tmHeight, 15);
+  EXPECT_EQ(m.tmInternalLeading, m.tmHeight - 12);
+  c.Font().setHeight(20);  // the cell itself
+  EXPECT_EQ(c.TextHeight("x"), 20);
+}
+
+TEST(text, ExtentGrowsWithTheTextAndIsAdditive) {
+  tcanvas c;
+  c.Font().setName("Arial");
+  c.Font().setSize(9);
+  EXPECT_EQ(c.TextWidth(""), 0);
+  const int a = c.TextWidth("12"), b = c.TextWidth("345 %");
+  EXPECT_GT(a, 0);
+  EXPECT_EQ(c.TextWidth("12345 %"), a + b);
+  EXPECT_GT(c.TextWidth("WWW"), c.TextWidth("iii"));
+  c.Font().setSize(18);
+  EXPECT_GT(c.TextWidth("12"), a);
+}
+
+struct tfacecase {
+  const char* name;
+  const char* text;
+};
+
+class drawn : public ::testing::TestWithParam<tfacecase> {};
+
+TEST_P(drawn, InkLiesWithinTheExtent) {
+  tsurface s(200, 40, 32, false, 0xFF);
+  tcanvas c(s.view);
+  c.Font().setName(GetParam().name);
+  c.Font().setSize(9);
+  c.Font().setColor(clBlack);
+  c.Brush().setStyle(bsClear);
+  c.TextOut(10, 5, GetParam().text);
+  const tsize ext = c.TextExtent(GetParam().text);
+  const trect ink = inkbox(s, clWhite);
+  ASSERT_FALSE(ink.empty());
+  EXPECT_GE(ink.left, 10 - 1);
+  EXPECT_LE(ink.right, 10 + ext.cx + 1);
+  EXPECT_GE(ink.top, 5);
+  EXPECT_LE(ink.bottom, 5 + ext.cy);
+  // The ink covers most of the advance: the measure is of this drawing.
+  EXPECT_GT(ink.width(), ext.cx * 7 / 10);
+  EXPECT_EQ(c.PenPos(), (tpoint{10 + ext.cx, 5}));
+}
+
+INSTANTIATE_TEST_SUITE_P(faces, drawn,
+                         ::testing::Values(tfacecase{"Arial", "CPU 100%"}, tfacecase{"Arial", "1,234,567 KB"},
+                                           tfacecase{"ＭＳ Ｐゴシック", "空きメモリ"},
+                                           tfacecase{"ＭＳ Ｐゴシック", "Free 12%"}));
+
+TEST(text, JapaneseInAFaceWithoutItFallsBackToGothic) {
+  tsurface s(100, 30, 32, false, 0xFF);
+  tcanvas c(s.view);
+  c.Font().setName("Arial");
+  c.Font().setColor(clBlack);
+  c.Brush().setStyle(bsClear);
+  c.TextOut(2, 2, "経過");
+  const trect ink = inkbox(s, clWhite);
+  EXPECT_GE(ink.width(), 15);  // two full-width characters, not empty boxes
+  EXPECT_GT(s.count(clBlack), 20);
+  EXPECT_GE(c.TextWidth("経過"), 2 * 10);
+}
+
+TEST(text, OpaqueBrushFillsTheCellClearBrushLeavesTheBackground) {
+  tsurface s(120, 30, 24, true, 0x00);
+  tcanvas c(s.view);
+  c.Font().setName("Arial");
+  c.Font().setColor(clWhite);
+  c.Brush().setColor(clBlue);
+  c.TextOut(5, 5, "Value");
+  const tsize ext = c.TextExtent("Value");
+  // The whole cell is blue or glyph; nothing outside it changed.
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 120; ++x) {
+      const bool inside = x >= 5 && x < 5 + ext.cx && y >= 5 && y < 5 + ext.cy;
+      if (!inside) {
+        ASSERT_EQ(s.at(x, y), clBlack) << x << "," << y;
+      }
+    }
+  EXPECT_EQ(s.at(5, 5), clBlue);
+  EXPECT_EQ(s.at(5 + ext.cx - 1, 5 + ext.cy - 1), clBlue);
+  int lit = 0;
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 120; ++x) lit += getrvalue(s.at(x, y)) > 128;
+  EXPECT_GT(lit, 20);
+
+  tsurface t(120, 30, 24, true, 0x00);
+  tcanvas d(t.view);
+  d.Font().setName("Arial");
+  d.Font().setColor(clWhite);
+  d.Brush().setStyle(bsClear);
+  d.TextOut(5, 5, "Value");
+  EXPECT_EQ(t.count(clBlue), 0);
+  EXPECT_EQ(t.at(5, 5), clBlack);
+  EXPECT_EQ(t.count(clWhite), s.count(clWhite));  // the same glyphs
+}
+
+TEST(text, GlyphsBlendTheTextColourOverTheBackground) {
+  tsurface s(60, 30, 32, false, 0x00);
+  tcanvas c(s.view);
+  c.Font().setName("Arial");
+  c.Font().setColor(clRed);
+  c.Brush().setStyle(bsClear);
+  c.TextOut(2, 2, "O");
+  bool partial = false;
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 60; ++x) {
+      const tcolor p = s.at(x, y);
+      ASSERT_EQ(getgvalue(p), 0);
+      ASSERT_EQ(getbvalue(p), 0);
+      partial |= getrvalue(p) > 0 && getrvalue(p) < 255;
+    }
+  EXPECT_TRUE(partial);  // anti-aliased edges
+}
+
+TEST(text, UnderlineAndStrikeOutSpanTheText) {
+  tsurface plain(80, 30, 32, false, 0xFF), lined(80, 30, 32, false, 0xFF);
+  tcanvas a(plain.view), b(lined.view);
+  for (tcanvas* c : {&a, &b}) {
+    c->Font().setName("Arial");
+    c->Font().setColor(clBlack);
+    c->Brush().setStyle(bsClear);
+  }
+  b.Font().setStyle(fsUnderline | fsStrikeOut);
+  a.TextOut(3, 3, "abc");
+  b.TextOut(3, 3, "abc");
+  const int w = a.TextWidth("abc");
+  int fullrows = 0;
+  for (int y = 0; y < 30; ++y) {
+    bool full = true;
+    for (int x = 3; x < 3 + w; ++x) full &= lined.at(x, y) == clBlack;
+    fullrows += full;
+    EXPECT_EQ(lined.at(3 + w, y), clWhite);
+  }
+  EXPECT_GE(fullrows, 2);
+  EXPECT_GT(lined.count(clBlack), plain.count(clBlack));
+}
+
+TEST(text, BoldIsWiderOrDarker) {
+  tsurface r(80, 30, 32, false, 0xFF), g(80, 30, 32, false, 0xFF);
+  tcanvas a(r.view), b(g.view);
+  for (tcanvas* c : {&a, &b}) {
+    c->Font().setName("ＭＳ Ｐゴシック");  // no bold face: emboldened
+    c->Font().setColor(clBlack);
+    c->Brush().setStyle(bsClear);
+  }
+  b.Font().setStyle(fsBold);
+  a.TextOut(2, 2, "メモリ");
+  b.TextOut(2, 2, "メモリ");
+  long inka = 0, inkb = 0;
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 80; ++x) {
+      inka += 255 - getrvalue(r.at(x, y));
+      inkb += 255 - getrvalue(g.at(x, y));
+    }
+  EXPECT_GT(inkb, inka * 11 / 10);
+}
+
+TEST(text, TextRectClipsToItsRectangle) {
+  tsurface s(80, 30, 32, false, 0x00);
+  tcanvas c(s.view);
+  c.Font().setName("Arial");
+  c.Font().setColor(clWhite);
+  c.Brush().setColor(clNavy);
+  c.TextRect({10, 5, 20, 15}, 0, 0, "WWWWWWWW");
+  const trect ink = inkbox(s, clBlack);
+  EXPECT_EQ(ink, (trect{10, 5, 20, 15}));
+}
+
+}  // namespace
