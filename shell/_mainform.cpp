@@ -69,6 +69,12 @@ Tmainform::Tmainform(tcomponent* owner) : ttransparentprimaryform(owner) {
   createpanels();
   createmenu();
   PopupMenu = MainPopupMenu;
+  versiondialog = new tversiondialog(this);
+  versiondialog->setname("versiondialog");
+  versiondialog->setApplicationTitle("Quellix");
+  versiondialog->setProjectTitle("Strip");
+  versiondialog->setVersionValue("1.0");
+  versiondialog->setBuildDateValue("Linux/X11 build, December 2026");
   createtimers();
   OnCreate = [this](tobject* s) { FormCreate(s); };
   OnShow = [this](tobject* s) { FormShow(s); };
@@ -187,6 +193,7 @@ void Tmainform::setvertical(bool v) {
 
 void Tmainform::TakeDefaultPlacement() {
   ttransparentprimaryform::TakeDefaultPlacement();
+  versiondialogalias = versiondialog;
   defaultleft = 40;
   defaulttop = 76;
   if (int n = visiblepanelcount()) {
@@ -203,6 +210,8 @@ void Tmainform::FormCreate(tobject*) {
   receivemessage(FM_CONNECTLOG, 0, 0);
   if (tervomode) {
     writelog("{Quellix} - Boot up - Tervo Mode");
+    versiondialog->setApplicationTitle(versiondialog->ApplicationTitle() + " Tervo");
+    versiondialog->setProjectTitle(versiondialog->ProjectTitle() + " Tervo");
   } else {
     writelog("{Quellix} - Boot up");
   }

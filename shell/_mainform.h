@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "dialogs/versiondialog.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/timer.h"
 #include "surface/transparentprimaryform.h"
@@ -49,6 +50,7 @@ class Tmainform : public ttransparentprimaryform {
   tfreememorysizepanel* freememorysizepanel;
   tdiskcachesizepanel* diskcachesizepanel;
   tpopupmenu* MainPopupMenu;
+  tversiondialog* versiondialog;
   ttimer* panelcontroltimer;
   ttimer* slowpanelcontroltimer;
   ttimer* systemtimer;
