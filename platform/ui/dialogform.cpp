@@ -125,6 +125,19 @@ bool tform::DialogKey(int key, tshiftstate shift) {
     b->userclick();
     return true;
   }
+  // A focused drop-down list steps through its items with the arrows, as the system's does.
+  if (auto* c = dynamic_cast<tcombobox*>(focus); c && !(shift & ssAlt) && !c->Items().empty()) {
+    int last = int(c->Items().size()) - 1, i = c->ItemIndex();
+    int to = key == vk::Up || key == vk::Left    ? std::max(0, i - 1)
+             : key == vk::Down || key == vk::Right ? std::min(last, i + 1)
+             : key == vk::Home                    ? 0
+             : key == vk::End                     ? last
+                                                  : -2;
+    if (to != -2) {
+      c->userselect(to);
+      return true;
+    }
+  }
   if (key == vk::Space && focus && !(shift & ssAlt)) {
     if (auto* b = dynamic_cast<tbutton*>(focus)) {
       b->userclick();

@@ -170,6 +170,20 @@ TEST_F(Widgets, EachKindFiresItsEventsAsTheSystemControlsDo) {
   check->setChecked(true);
   check->setChecked(false);
   EXPECT_EQ(log, "check check ");
+
+  // A focused list steps with the arrow keys, Home and End; each step is a change.
+  combo->setItems({"01fps", "02fps", "03fps"});
+  combo->setItemIndex(0);
+  combo->SetFocus();
+  picks = 0;
+  struct {
+    int key, index;
+  } steps[] = {{vk::Down, 1}, {vk::Down, 2}, {vk::Down, 2}, {vk::Up, 1}, {vk::Home, 0}, {vk::End, 2}};
+  for (auto st : steps) {
+    key(st.key);
+    EXPECT_EQ(combo->ItemIndex(), st.index) << st.key;
+  }
+  EXPECT_EQ(picks, 5);
 }
 
 TEST_F(Widgets, NotebookShowsOnePageAndDropsTheFocusOfAHiddenOne) {
