@@ -39,6 +39,19 @@ class tfltkhost::twindow : public Fl_Double_Window {
 
   int handle(int event) override {
     switch (event) {
+      case FL_KEYBOARD:
+      case FL_KEYUP:
+      case FL_SHORTCUT:
+      case FL_MOUSEWHEEL:
+      case FL_RELEASE:
+      case FL_DRAG:
+        if (sink_->windowinputblocked()) return 1;
+        break;
+      default:
+        break;
+    }
+    if (event == FL_PUSH && sink_->windowinputblocked()) return 1;
+    switch (event) {
       case FL_PUSH:
       case FL_RELEASE:
       case FL_DRAG:

@@ -286,6 +286,30 @@ TEST_F(Widgets, ClosingAModalFormAsksItAndCanFreeItAfterTheLoop) {
   delete freed;
 }
 
+TEST_F(Widgets, WhileAFormIsModalTheOthersTakeNoInput) {
+  tform mainform(nullptr);
+  mainform.AfterConstruction();
+  int keys = 0, downs = 0;
+  mainform.OnKeyDown = [&](tobject*, int&, tshiftstate) { ++keys; };
+  mainform.OnMouseDown = [&](tobject*, tmousebutton, tshiftstate, int, int) { ++downs; };
+  ok->ModalResult = mrOk;
+  loop.post([&] {
+    EXPECT_TRUE(mainform.InputBlocked());
+    EXPECT_FALSE(form->InputBlocked());
+    mainform.injectkey(true, 'R', ssCtrl);
+    mainform.injectmouse(tformwindowsink::mousedown, mbRight, 0, 5, 5);
+    ok->userclick();
+  });
+  form->ShowModal();
+  EXPECT_EQ(keys, 0);
+  EXPECT_EQ(downs, 0);
+  EXPECT_FALSE(mainform.InputBlocked());
+  mainform.injectkey(true, 'R', ssCtrl);
+  mainform.injectmouse(tformwindowsink::mousedown, mbRight, 0, 5, 5);
+  EXPECT_EQ(keys, 1);
+  EXPECT_EQ(downs, 1);
+}
+
 TEST_F(Widgets, AModalLoopThatCanNeverEndFailsInsteadOfHanging) {
   EXPECT_THROW(form->ShowModal(), std::logic_error);
   EXPECT_FALSE(form->Modal());
