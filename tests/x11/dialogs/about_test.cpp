@@ -4,6 +4,8 @@
 // manager's close each end it. Family messages to the main window get through.
 #include "xdialog.h"
 
+#include <ctime>
+
 #include "dialogs/_versionform.h"
 #include "dialogs/programicon.h"
 #include "dialogs/versiondialog.h"
@@ -93,7 +95,13 @@ TEST_F(XDialogs, AboutOpensWithTextsAndIconAndEndsOnEnterEscapeAndClose) {
       if (ender == byescape) sendkey(w, XK_Escape);
       if (ender == byclose) sendclose(w);
     };
+    std::clock_t cpu0 = std::clock();
+    auto wall0 = std::chrono::steady_clock::now();
     dialog.Execute();
+    double cpu = double(std::clock() - cpu0) / CLOCKS_PER_SEC;
+    double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
+    // The modal loop sleeps between events: a loop that spins would use a whole core.
+    EXPECT_LT(cpu, wall * 0.5) << "cpu " << cpu << " s in " << wall << " s";
     EXPECT_LT(looks, 100) << "the dialog did not end";
     ASSERT_TRUE(seen.opened);
     EXPECT_EQ(seen.caption, "バージョン情報 - About");
