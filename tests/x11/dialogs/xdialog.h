@@ -95,7 +95,8 @@ class XDialogs : public ::testing::Test {
   // The output of a command (for X clients such as xprop).
   static std::string run(const std::string& cmd) {
     std::string out;
-    if (FILE* p = popen(cmd.c_str(), "r")) {
+    // Never wait on a client for long: a stuck one fails the test instead.
+    if (FILE* p = popen(("timeout 5 " + cmd).c_str(), "r")) {
       char buf[4096];
       std::size_t n;
       while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);

@@ -639,7 +639,7 @@ TEST_F(XFramework, ExceptionReportIsAModalBoxAndTheProgramGoesOn) {
   ASSERT_TRUE(until([&] { return viewable(f.Handle()); }));
   std::string shot = (dir.parent_path() / "quellix-exception-report.png").string();
   // While the box waits: a picture of it, then Enter on it.
-  pid_t helper = spawn({"sh", "-c",
+  pid_t helper = startquiet({"sh", "-c",
                         "sleep 1.5; import -window root '" + shot +
                             "'; for i in 1 2 3 4 5 6 7 8 9 10; do "
                             "w=$(xdotool search --name 'Exception in' | head -1); [ -z \"$w\" ] && break; "
@@ -655,7 +655,7 @@ TEST_F(XFramework, ExceptionReportIsAModalBoxAndTheProgramGoesOn) {
   guardedcall(&f, [] { throw std::runtime_error("a fault in a handler"); });
   after = true;
   EXPECT_TRUE(after);
-  EXPECT_TRUE(until([&] { return ended(helper); }, 10));
+  EXPECT_TRUE(until([&] { return hasended(helper); }, 10));
   EXPECT_TRUE(std::filesystem::exists(shot));
   EXPECT_TRUE(viewable(f.Handle()));
 }
