@@ -2,7 +2,7 @@
 // xdotool from a script that runs beside the dialog's modal loop.
 #include <gtest/gtest.h>
 
-#include "x11/windows/x11server.h"
+#include "support/x11/x11server.h"
 
 #include <filesystem>
 #include <fstream>
@@ -17,7 +17,6 @@ namespace fs = std::filesystem;
 
 namespace {
 const bool hasdisplay = std::getenv("DISPLAY") != nullptr;
-auto* const server = hasdisplay ? ::testing::AddGlobalTestEnvironment(new tx11server) : nullptr;
 
 // Screenshots go here for a person to look at.
 fs::path shotdir() {
