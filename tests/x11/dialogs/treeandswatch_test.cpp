@@ -1,7 +1,9 @@
 // The tree view and the colour swatches on a real form, driven with xdotool.
 #include "xdialog.h"
 
+#include "dialogs/colordialogex.h"
 #include "dialogs/colorpalettebutton.h"
+#include "driver.h"
 #include "dialogs/simpletreeview.h"
 #include "platform/ui/form.h"
 #include "platform/ui/widgets.h"
@@ -126,4 +128,22 @@ TEST_F(TreeAndSwatch, SwatchTakesTheFocusOnClickAndSpaceActsAsADoubleClick) {
   clickat(f, 260, 30, 2);
   ASSERT_TRUE(until([&] { return f.dblclicks[1] == 1; }));
   EXPECT_EQ(f.dblclicks[0], 1);
+}
+
+TEST_F(TreeAndSwatch, SpaceOnAFocusedSwatchOpensTheColourDialog) {
+  teditorform f(nullptr);
+  tcolordialog dialog(&f);
+  // As the gauge editor does: a swatch's double-click runs the dialog and takes its colour.
+  f.swatch[0]->OnDblClick = [&](tobject*) {
+    if (dialog.Execute()) f.swatch[0]->setColor(dialog.Color);
+  };
+  show(f);
+  clickat(f, 230, 30);
+  ASSERT_TRUE(until([&] { return f.ActiveControl() == f.swatch[0]; }));
+  // The yellow basic colour (second row, second cell), then OK.
+  pid_t script = drivewindow("色の設定", "xdotool mousemove --window $w 46 60 click 1; sleep 0.2; xdotool key Return");
+  ASSERT_GT(script, 0);
+  xdo("key space");
+  ASSERT_TRUE(until([&] { return f.swatch[0]->Color() == clYellow; }, 8000));
+  waitpid(script, nullptr, 0);
 }

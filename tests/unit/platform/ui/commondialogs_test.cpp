@@ -92,12 +92,3 @@ TEST(CommonDialogs, OpenDialogPassesItsRequestAndKeepsTheNameWhenCancelled) {
   EXPECT_EQ(dialogs.filecalls[0].filename, "/tmp/old.wav");
   EXPECT_EQ(dialogs.filecalls[0].filterindex, 1);
 }
-
-TEST(CommonDialogs, WithoutADisplayEveryDialogAnswersCancelled) {
-  // No service installed and no display in the unit tests: the real dialogs cancel.
-  tcolordialog c(nullptr);
-  c.Color = clRed;
-  EXPECT_FALSE(c.Execute());
-  EXPECT_EQ(c.Color, clRed);
-  EXPECT_TRUE(c.CustomColors.empty());
-}
