@@ -28,3 +28,16 @@ std::size_t tsurfaceblock::copyfrom(const std::uint8_t* bits, std::size_t count)
   std::memcpy(view(), bits, n);
   return n;
 }
+
+tpoint unpacksurfacesize(std::intptr_t lparam) {
+  auto v = std::uint32_t(lparam);
+  return {int(v >> 16), int(v & 0xFFFF)};
+}
+
+tpoint unpacksurfaceplace(std::intptr_t lparam) {
+  // Undo the borrow modulo 2^32, so that every pair of 16-bit numbers comes back whole.
+  auto v = std::uint32_t(lparam);
+  auto low = std::int16_t(std::uint16_t(v & 0xFFFF));
+  auto high = std::int16_t(std::uint16_t((v - std::uint32_t(std::int32_t(low))) >> 16));
+  return {high, low};
+}

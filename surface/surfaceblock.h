@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/types.h"
+
 class tsharedmemory;
 
 constexpr unsigned FM_SURFACECREATED = 1704;
@@ -24,6 +26,12 @@ constexpr std::int32_t surfacestride(std::int32_t width) { return ((width * 24 +
 constexpr std::int32_t packsurfacepair(std::int32_t high, std::int32_t low) {
   return std::int32_t((std::uint32_t(high) << 16) + std::uint32_t(low));
 }
+
+// What a host reads back. FM_SURFACECREATED: width in the upper, height in
+// the lower 16 bits, both unsigned.
+tpoint unpacksurfacesize(std::intptr_t lparam);
+// FM_SURFACEMOVED: the packed left and top, each within -32768..32767, whole.
+tpoint unpacksurfaceplace(std::intptr_t lparam);
 
 // The block itself. Closing it unlinks its name; a host that still maps it
 // keeps its old picture.

@@ -3,6 +3,7 @@
 #include <map>
 #include <memory>
 
+#include "platform/fake/fakedesktop.h"
 #include "platform/fake/faketrayicon.h"
 #include "platform/fake/fakewindowsystem.h"
 #include "platform/fake/headlesswidgets.h"
@@ -58,6 +59,9 @@ theadlesswindow* theadlesswindow::of(std::uint64_t handle) {
 
 void useheadlessforms() {
   usefaketrayicons();
+  // Headless forms see the same desktop wherever the tests run, with or without a display.
+  static tfakedesktop* standard = nullptr;
+  if (!standard && !dynamic_cast<tfakedesktop*>(&desktop())) standard = new tfakedesktop();
   setformwindowfactory([](tformwindowsink* sink, int w, int h) -> std::unique_ptr<tformwindow> {
     return std::make_unique<theadlesswindow>(sink, w, h);
   });

@@ -10,7 +10,7 @@
 
 #include "platform/graphics/font.h"
 #include "platform/ui/control.h"
-#include "platform/ui/icon.h"
+#include "platform/graphics/icon.h"
 #include "platform/ui/formwindow.h"
 #include "platform/graphics/pixelview.h"
 #include "platform/ui/windowsystem.h"
@@ -25,6 +25,7 @@ enum tcloseaction { caNone, caHide, caFree, caMinimize };
 using tcloseevent = std::function<void(tobject* sender, tcloseaction& action)>;
 using tclosequeryevent = std::function<void(tobject* sender, bool& canclose)>;
 using tkeyevent = std::function<void(tobject* sender, int& key, tshiftstate shift)>;
+using tmousewheelevent = std::function<void(tobject* sender, int delta, tshiftstate shift, int x, int y)>;
 
 // Width of the sizing frame a borderless sizeable form draws itself.
 constexpr int SM_CXFRAME = 4;
@@ -102,6 +103,12 @@ class tform : public twincontrol, private tformwindowsink, public tmessagereceiv
   tfont& Font() { return font_; }
   const tfont& Font() const { return font_; }
 
+  // Wheel notches over the window (outer-window coordinates).
+  tmousewheelevent OnMouseWheel;
+  void injectwheel(int delta, tshiftstate shift, int x, int y) { windowwheel(delta, shift, x, y); }
+  // Beneath every other window (a surface host's picture lies under its clients' outlines).
+  void setStayBelow(bool below) { window_->setstaybelow(below); }
+
  protected:
   virtual void DoCreate();
   virtual void DoDestroy();
@@ -130,6 +137,7 @@ class tform : public twincontrol, private tformwindowsink, public tmessagereceiv
   void windowcloserequest() override;
   void windowfocus(bool focused) override;
   void windowrestored() override;
+  void windowwheel(int delta, tshiftstate shift, int x, int y) override;
   void resizebuffer();
   void present(const trect& outer);
   int frameedges(int x, int y) const;

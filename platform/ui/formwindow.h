@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/graphics/pixelview.h"
-#include "platform/ui/icon.h"
+#include "platform/graphics/icon.h"
 #include "platform/types.h"
 
 // What the window reports back to its form.
@@ -28,6 +28,8 @@ class tformwindowsink {
     windowkey(down, key, shift);
     return true;
   }
+  // One notch of the wheel: delta +1 away from the user, -1 towards.
+  virtual void windowwheel(int /*delta*/, tshiftstate /*shift*/, int /*x*/, int /*y*/) {}
   enum : int { mousedown, mouseup, mousemove, mousedblclick };
 };
 
@@ -57,8 +59,12 @@ class tformwindow {
   virtual void iconify() {}
   // Hosts widgets over the picture (created on first use); nullptr where none can be shown.
   virtual class twidgethost* widgethost() { return nullptr; }
+  // A dialog's frame: fixed size, no maximise or minimise.
+  virtual void setdialogframe(bool /*dialog*/) {}
   // The window manager's icon of the window (_NET_WM_ICON).
   virtual void seticon(const ticon& /*icon*/) {}
+  // Kept beneath the other windows, as a desktop is.
+  virtual void setstaybelow(bool /*below*/) {}
 };
 
 using tformwindowfactory = std::unique_ptr<tformwindow> (*)(tformwindowsink* sink, int width, int height);

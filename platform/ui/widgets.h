@@ -10,7 +10,7 @@
 
 #include "platform/graphics/font.h"
 #include "platform/ui/control.h"
-#include "platform/ui/icon.h"
+#include "platform/graphics/icon.h"
 #include "platform/ui/widgethost.h"
 
 class tform;

@@ -175,9 +175,21 @@ class txformwindow : public tformwindow {
       long inputmode;
       unsigned long status;
     } hints{2, 0, decorated ? 1ul : 0ul, 0, 0};
+    decorated_ = decorated;
+    // A dialog frame: title, border and menu; it moves and closes, nothing else.
+    if (decorated && dialog_) hints = {3, 4 | 32, 2 | 8 | 16, 0, 0};
     Atom a = xatom("_MOTIF_WM_HINTS");
     XChangeProperty(d_, w_, a, a, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&hints), 5);
     XFlush(d_);
+  }
+
+  void setdialogframe(bool dialog) override {
+    dialog_ = dialog;
+    Atom type = xatom(dialog ? "_NET_WM_WINDOW_TYPE_DIALOG" : "_NET_WM_WINDOW_TYPE_NORMAL");
+    XChangeProperty(d_, w_, xatom("_NET_WM_WINDOW_TYPE"), XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&type), 1);
+    setdecorated(decorated_);
+    sethints();
   }
 
   void setminsize(int width, int height) override {
@@ -189,6 +201,16 @@ class txformwindow : public tformwindow {
   void setstayontop(bool ontop) override {
     ontop_ = ontop;
     changestate(xatom("_NET_WM_STATE_ABOVE"), ontop);
+  }
+
+  void setstaybelow(bool below) override {
+    below_ = below;
+    // A window manager may lift an undecorated screen-sized window above all others once it
+    // has the focus (openbox does); a desktop window it keeps beneath them whatever happens.
+    Atom type = xatom(below ? "_NET_WM_WINDOW_TYPE_DESKTOP" : "_NET_WM_WINDOW_TYPE_NORMAL");
+    XChangeProperty(d_, w_, xatom("_NET_WM_WINDOW_TYPE"), XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&type), 1);
+    changestate(xatom("_NET_WM_STATE_BELOW"), below);
   }
 
   void setskiptaskbar(bool skip) override {
@@ -273,6 +295,7 @@ class txformwindow : public tformwindow {
   void iconify() override {
     if (mapped_) return;
     iconic_ = true;
+    iconicseen_ = false;
     sethints();
     setstateatoms();
     setinitialstate(IconicState);
@@ -310,7 +333,12 @@ class txformwindow : public tformwindow {
       case ButtonPress:
       case ButtonRelease: {
         unsigned b = e.xbutton.button;
-        if (b > 3) return true;  // wheel
+        if (b == 4 || b == 5) {
+          if (e.type == ButtonPress)
+            sink_->windowwheel(b == 4 ? 1 : -1, shiftfromstate(e.xbutton.state), e.xbutton.x, e.xbutton.y);
+          return true;
+        }
+        if (b > 3) return true;  // sideways wheel
         tmousebutton mb = b == 1 ? mbLeft : b == 2 ? mbMiddle : mbRight;
         tshiftstate s = shiftfromstate(e.xbutton.state);
         if (e.type == ButtonRelease && manualdrag_ >= 0) {
@@ -361,10 +389,15 @@ class txformwindow : public tformwindow {
         }
         return false;  // family messages are the window system's
       case PropertyNotify:
-        // The user restored the icon: the window manager moved it to NormalState.
-        if (iconic_ && e.xproperty.atom == xatom("WM_STATE") && wmstate() == NormalState) {
-          iconic_ = false;
-          sink_->windowrestored();
+        // The user restored the icon: the window manager moved it from IconicState to NormalState.
+        // A NormalState before that is the window manager still letting go of the shown window.
+        if (iconic_ && e.xproperty.atom == xatom("WM_STATE")) {
+          long state = wmstate();
+          if (state == IconicState) iconicseen_ = true;
+          if (state == NormalState && iconicseen_) {
+            iconic_ = iconicseen_ = false;
+            sink_->windowrestored();
+          }
         }
         return true;
       case ReparentNotify:
@@ -452,6 +485,12 @@ class txformwindow : public tformwindow {
     h->y = top_;
     h->min_width = std::max(1, minw_);
     h->min_height = std::max(1, minh_);
+    if (dialog_) {
+      // A dialog keeps its size.
+      h->flags |= PMaxSize;
+      h->min_width = h->max_width = std::max(1, width_);
+      h->min_height = h->max_height = std::max(1, height_);
+    }
     XSetWMNormalHints(d_, w_, h);
     XFree(h);
   }
@@ -461,6 +500,7 @@ class txformwindow : public tformwindow {
     std::vector<Atom> atoms;
     if (ontop_) atoms.push_back(xatom("_NET_WM_STATE_ABOVE"));
     if (skiptaskbar_) atoms.push_back(xatom("_NET_WM_STATE_SKIP_TASKBAR"));
+    if (below_) atoms.push_back(xatom("_NET_WM_STATE_BELOW"));
     XChangeProperty(d_, w_, xatom("_NET_WM_STATE"), XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(atoms.data()), int(atoms.size()));
   }
@@ -570,8 +610,9 @@ class txformwindow : public tformwindow {
   int depth_;
   bool direct_;
   bool mapped_ = false;
-  bool iconic_ = false;
-  bool ontop_ = false, skiptaskbar_ = false;
+  bool iconic_ = false, iconicseen_ = false;
+  bool ontop_ = false, skiptaskbar_ = false, below_ = false;
+  bool decorated_ = true, dialog_ = false;
   int left_ = 0, top_ = 0, width_ = 1, height_ = 1, minw_ = 1, minh_ = 1;
   Time lastpress_ = 0;
   unsigned lastbutton_ = 0;

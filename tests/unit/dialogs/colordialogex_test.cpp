@@ -1,3 +1,4 @@
+#include "platform/os/process.h"
 #include "dialogs/colordialogex.h"
 
 #include <gtest/gtest.h>

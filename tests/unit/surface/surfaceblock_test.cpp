@@ -78,3 +78,29 @@ TEST(SurfaceBlock, ReCreationReplacesTheOldBlock) {
   ASSERT_NE(host, nullptr);
   EXPECT_EQ(host->size(), 600u);
 }
+
+TEST(SurfaceBlock, AHostUnpacksEveryPlaceWhole) {
+  struct {
+    int left, top;
+  } table[] = {{100, 30}, {10, -5}, {0, 0}, {-3, 5}, {-1, -1}, {32767, 32767}, {-32768, 0}, {-32768, -32768}, {1920, 1080}};
+  for (const auto& row : table) {
+    tpoint place = unpacksurfaceplace(packsurfacepair(row.left, row.top));
+    EXPECT_EQ(place.x, row.left) << row.left << "," << row.top;
+    EXPECT_EQ(place.y, row.top) << row.left << "," << row.top;
+  }
+  EXPECT_EQ(unpacksurfaceplace(655355).x, 10);
+  EXPECT_EQ(unpacksurfaceplace(655355).y, -5);
+}
+
+TEST(SurfaceBlock, AHostReadsSizesAsTwoUnsignedHalves) {
+  struct {
+    std::int32_t packed;
+    int width, height;
+  } table[] = {{6553630, 100, 30}, {packsurfacepair(374, 32), 374, 32}, {-1, 65535, 65535}, {0, 0, 0},
+               {std::int32_t(0x80000001u), 32768, 1}};
+  for (const auto& row : table) {
+    tpoint size = unpacksurfacesize(row.packed);
+    EXPECT_EQ(size.x, row.width) << row.packed;
+    EXPECT_EQ(size.y, row.height) << row.packed;
+  }
+}

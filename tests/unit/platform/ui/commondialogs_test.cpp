@@ -1,3 +1,4 @@
+#include "platform/os/process.h"
 #include "platform/ui/commondialogs.h"
 
 #include <gtest/gtest.h>
@@ -91,4 +92,15 @@ TEST(CommonDialogs, OpenDialogPassesItsRequestAndKeepsTheNameWhenCancelled) {
   EXPECT_EQ(dialogs.filecalls[0].filter, "WavePCM波形ファイル(*.wav)|*.wav");
   EXPECT_EQ(dialogs.filecalls[0].filename, "/tmp/old.wav");
   EXPECT_EQ(dialogs.filecalls[0].filterindex, 1);
+}
+
+TEST(CommonDialogs, WithoutADisplayEveryDialogAnswersCancelled) {
+  // No service installed and no display: the real dialogs cancel. make test
+  // runs every test with a display, so this one takes it away first.
+  setenvironmentvariable("DISPLAY", "");
+  tcolordialog c(nullptr);
+  c.Color = clRed;
+  EXPECT_FALSE(c.Execute());
+  EXPECT_EQ(c.Color, clRed);
+  EXPECT_TRUE(c.CustomColors.empty());
 }
