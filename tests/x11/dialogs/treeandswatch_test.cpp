@@ -83,6 +83,18 @@ TEST_F(TreeAndSwatch, KeysAndClicksOnTheTreeReachItsEvents) {
   f.tree->OnChange = [&](tobject*, ttreenode* n) { changes.push_back(n ? n->Text() : "none"); };
   int dbl = 0;
   f.tree->OnDblClick = [&](tobject*) { ++dbl; };
+  // Pictures as the event tree has them: one per item, another while selected.
+  timagelist pictures(&f);
+  for (std::uint32_t c : {0xFF008000u, 0xFF000080u, 0xFFC00000u}) {
+    ticonimage im{16, 16, std::vector<std::uint32_t>(256, c)};
+    for (int i = 0; i < 16; ++i) im.pixels[std::size_t(i * 16 + i)] = 0xFFFFFFFFu;
+    pictures.Add(im);
+  }
+  f.tree->setImages(&pictures);
+  f.tree->Items().forall([](ttreenode* n) {
+    n->setImageIndex(n->Level() == 0 ? 0 : 1);
+    n->setSelectedIndex(n->Level() == 0 ? 0 : 2);
+  });
   show(f);
   screenshot("treeandswatch");
   // A click in the tree takes the focus; Down moves the selection one item on.
