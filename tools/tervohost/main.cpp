@@ -19,7 +19,7 @@ namespace {
 
 void usage(std::FILE* to) {
   std::fprintf(to,
-               "usage: tervohost [--client ID=NAME]... [--geometry WxH+X+Y] [--interval MS]\n"
+               "usage: tervohost [--client ID=NAME]... [--geometry WxH+X+Y] [--interval MS] [--print]\n"
                "The family's surface host: shows the pictures that family windows in Tervo mode\n"
                "draw into the block NAMESurface, each at its window's place, in a window beneath\n"
                "all others. Publishes TervoSurfaceHWnd; VANTOR_NAMESPACE sets its family apart.\n"
@@ -29,6 +29,8 @@ void usage(std::FILE* to) {
                "                      (repeatable; without any: 0=Quellix)\n"
                "  --geometry WxH+X+Y  the host window's place (default: the work area)\n"
                "  --interval MS       refresh every MS milliseconds, 1 to 10000 (default 33)\n"
+               "  --print             write each client's surface message to standard output:\n"
+               "                      \"created ID WxH\", \"released ID\", \"moved ID LEFT,TOP\"\n"
                "  --help              show this text\n");
 }
 
@@ -67,11 +69,16 @@ int main(int argc, char** argv) {
   trect bounds;
   bool geometry = false;
   int interval = 33;
+  bool print = false;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--help" || a == "-h") {
       usage(stdout);
       return 0;
+    }
+    if (a == "--print") {
+      print = true;
+      continue;
     }
     if (a != "--client" && a != "--geometry" && a != "--interval") return fail("unknown argument \"" + a + "\"");
     if (i + 1 >= argc) return fail(a + " needs a value");
@@ -102,7 +109,7 @@ int main(int argc, char** argv) {
   {
     tapplication* app = application();
     app->setTitle("Tervo surface host");
-    tsurfacehost host(app, clients, bounds, interval);
+    tsurfacehost host(app, clients, bounds, interval, print);
     app->CreateForm(&host);
     host.Show();
     // From inside the loop, which by then ends cleanly on SIGTERM and SIGINT.
