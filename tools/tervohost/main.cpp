@@ -11,6 +11,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/display.h"
 #include "platform/ui/eventloop.h"
+#include "platform/ui/windowsystem.h"
 #include "platform/ui/screen.h"
 #include "tools/tervohost/surfacehost.h"
 #include "util/systemhelpers.h"
@@ -104,6 +105,14 @@ int main(int argc, char** argv) {
     return 1;
   }
   initializesystemhelpers();
+  // A second host would take the block over, and leave the clients without one when either ends.
+  std::int64_t other = readtervosurfacehandle();
+  if (other > 0 && windowsystem().iswindow(hwnd(other)) &&
+      windowsystem().getwindowtext(hwnd(other)) == tsurfacehost::caption) {
+    std::fprintf(stderr, "tervohost: another surface host runs already (window %lld)\n", static_cast<long long>(other));
+    finalizesystemhelpers();
+    return 1;
+  }
   if (!geometry) bounds = screeninfo().workarea();
   int status = 0;
   {

@@ -14,7 +14,7 @@ tsurfacehost::tsurfacehost(tcomponent* owner, const std::map<std::uint32_t, std:
                            const trect& bounds, int intervalms, bool print)
     : tform(owner), print_(print), timer_(this) {
   setname("tervosurfacehost");
-  setCaption("Tervo surface host");
+  setCaption(caption);
   setBorderStyle(bsNone);
   setPopup(true);
   setColor(desktopcolor);

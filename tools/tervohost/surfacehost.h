@@ -24,6 +24,7 @@ class tsurfacehost : public tform {
                int intervalms, bool print);
   ~tsurfacehost() override;
 
+  static constexpr const char* caption = "Tervo surface host";
   // Publishes TervoSurfaceHWnd and tells the members to read it; false when the block cannot be made.
   bool publish();
 

@@ -83,6 +83,15 @@ TEST_F(Murrel, AllSlotsBusyDropsTheLineAndPostsNothing) {
   EXPECT_EQ(console->readline(0.3), std::nullopt);
 }
 
+TEST_F(Murrel, ASecondConsoleLeavesTheFirstInCharge) {
+  ttoolprocess second("murrel", {"--print"});
+  EXPECT_EQ(second.wait(), 1);
+  EXPECT_EQ(second.errortext(), "murrel: another log console runs already (window " + std::to_string(window) + ")\n");
+  EXPECT_EQ(readhandleblock("MurrelHWnd"), std::int64_t(window));
+  write("{Test} - to the first");
+  EXPECT_EQ(console->readline(), "{Test} - to the first");
+}
+
 TEST_F(Murrel, OddMessagesAreIgnored) {
   // No such slot, an empty slot, a slot number past 32 bits' sign: nothing to read, nothing shown.
   for (long wparam : {99L, 3L, -1L}) {

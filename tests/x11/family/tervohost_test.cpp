@@ -291,6 +291,14 @@ TEST(TervohostOnTheWholeScreen, StaysBeneathOtherWindowsWhenClicked) {
   EXPECT_EQ(host.wait(), 0);
 }
 
+TEST_F(Tervohost, ASecondHostLeavesTheFirstInCharge) {
+  ttoolprocess second("tervohost");
+  EXPECT_EQ(second.wait(), 1);
+  EXPECT_EQ(second.errortext(),
+            "tervohost: another surface host runs already (window " + std::to_string(hostwindow) + ")\n");
+  EXPECT_EQ(readtervosurfacehandle(), std::int64_t(hostwindow));
+}
+
 TEST_F(Tervohost, AnnouncesItselfToMembersThatRunAlready) {
   // The peer's window was there before the host: the host's broadcast reached it.
   EXPECT_EQ(windowsystem().getwindowtext(peerwindow), "got 1697 0 0");
