@@ -70,6 +70,12 @@ void tadvancedform::Loaded() {
   lockmove = profile ? profile->readbool("lockmove", false) : false;
   guardedcall(this, [this] { Resize(); });
   desktopsubscription_ = desktop().subscribe([this](int changes) {
+    // A monitor unplugged under the window must not take the window with it.
+    if (changes & dcmonitors) {
+      trect r = keeponscreen(desktop().monitors(), {Left(), Top(), Left() + Width(), Top() + Height()});
+      if (r.left != Left() || r.top != Top() || r.width() != Width() || r.height() != Height())
+        SetBounds(r.left, r.top, r.width(), r.height());
+    }
     if (changes & (dcwallpaper | dcworkarea | dcmonitors)) receivemessage(WM_WININICHANGE, 0, 0);
   });
 }

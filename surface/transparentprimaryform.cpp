@@ -44,7 +44,15 @@ void ttransparentprimaryform::sendtohost(unsigned msg, std::int32_t lparam) {
 
 void ttransparentprimaryform::capturebackground() {
   if (tervomode) return;
-  desktop_.capture();
+  harluneduringcapture_ = harlunesurfaceexists();
+  capturing_ = true;
+  try {
+    desktop_.capture();
+  } catch (...) {
+    capturing_ = false;
+    throw;
+  }
+  capturing_ = false;
 }
 
 void ttransparentprimaryform::recapturebackground() {
@@ -116,8 +124,7 @@ void ttransparentprimaryform::Resize() {
 std::intptr_t ttransparentprimaryform::EraseBackground() {
   if (tervomode) return tprimaryform::EraseBackground();
   // A desktop host shows its own surface beneath us: leave the background as it is.
-  if (harlunesurfaceexists()) return 0;
-  tprimaryform::EraseBackground();
+  if (capturing_ ? harluneduringcapture_ : harlunesurfaceexists()) return 0;
   desktop_.erase();
   return 1;
 }

@@ -63,4 +63,8 @@ class ttransparentprimaryform : public tprimaryform, public tpanelhost {
   void releasesurface();
 
   tdesktopbackground desktop_;
+  // A capture paints the window once per control it hides: whether a desktop
+  // host runs is asked once for all of them.
+  bool capturing_ = false;
+  bool harluneduringcapture_ = false;
 };

@@ -13,6 +13,9 @@ class teventloop {
   virtual void run() = 0;
   // Runs what is waiting (posted work, due timers, window events), then returns.
   virtual void processmessages() = 0;
+  // Waits for something to happen (a timer, a window event, posted work) and runs it;
+  // modal loops turn on this.
+  virtual void waitmessages() { processmessages(); }
   virtual void terminate() = 0;
   virtual bool terminated() const = 0;
 

@@ -6,6 +6,7 @@
 #include "platform/graphics/canvas.h"
 #include "platform/ui/eventloop.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/widgets.h"
 
 namespace {
 int activeforms = 0;
@@ -24,6 +25,7 @@ tform::tform(tcomponent* owner) : twincontrol(owner) {
   if (Handle()) windowsystem().registerreceiver(Handle(), this);
   allforms().push_back(this);
   if (allontop) window_->setstayontop(true);
+  if (!application()->Icon().Empty()) window_->seticon(application()->Icon());
 }
 
 tform::~tform() {
@@ -109,6 +111,11 @@ void tform::BringToFront() {
 }
 
 void tform::Close() {
+  // A modal form closes from its loop, which asks CloseQuery and OnClose.
+  if (modal_) {
+    modalresult_ = mrCancel;
+    return;
+  }
   if (!CloseQuery()) return;
   tcloseaction action = caHide;
   DoClose(action);
@@ -398,15 +405,7 @@ void tform::windowmouse(int kind, tmousebutton button, tshiftstate shift, int x,
   });
 }
 
-void tform::windowkey(bool down, int key, tshiftstate shift) {
-  guardedcall(this, [&] {
-    int k = key;
-    if (down)
-      KeyDown(k, shift);
-    else
-      KeyUp(k, shift);
-  });
-}
+void tform::windowkey(bool down, int key, tshiftstate shift) { windowhostedkey(down, key, shift); }
 
 void tform::windowcloserequest() {
   guardedcall(this, [this] { Close(); });

@@ -8,13 +8,16 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/control.h"
-#include "platform/ui/formwindow.h"
 #include "platform/graphics/font.h"
+#include "platform/ui/control.h"
+#include "platform/ui/icon.h"
+#include "platform/ui/formwindow.h"
 #include "platform/graphics/pixelview.h"
 #include "platform/ui/windowsystem.h"
 
 class tcanvas;
+class twidget;
+class twidgethost;
 
 enum tborderstyle { bsNone, bsSingle, bsSizeable, bsDialog };
 enum tcloseaction { caNone, caHide, caFree, caMinimize };
@@ -169,4 +172,31 @@ class tform : public twincontrol, private tformwindowsink, public tmessagereceiv
  private:
   int presentholds_ = 0;
   bool presentheld_ = false;
+
+ public:
+  // Dialog forms: the font their widgets take (Font() above), the window icon, the modal loop, the focus.
+  void setFont(const tfont& f);
+  void setIcon(const ticon& icon);
+  void CenterOnScreen();
+  // Shows the form and runs the loop (timers, messages) until ModalResult is set;
+  // closing the form sets mrCancel. The form is hidden when it returns.
+  int ShowModal();
+  bool Modal() const { return modal_; }
+  int ModalResult() const { return modalresult_; }
+  void setModalResult(int r) { modalresult_ = r; }
+  twidget* ActiveControl() const { return activecontrol_; }
+  void setActiveControl(twidget* w);
+  // The focus moved on screen: remember it without moving it again.
+  void noteactivecontrol(twidget* w) { activecontrol_ = w; }
+  // Where the form's widgets get their peers; nullptr draws none.
+  twidgethost* widgethost();
+  // A key as a dialog takes it: Tab order, Enter and Escape on the default and
+  // cancel buttons, Space on the focused button, "&" accelerators. True when used.
+  bool DialogKey(int key, tshiftstate shift);
+
+ private:
+  bool windowhostedkey(bool down, int key, tshiftstate shift) override;
+  int modalresult_ = 0;
+  bool modal_ = false;
+  twidget* activecontrol_ = nullptr;
 };

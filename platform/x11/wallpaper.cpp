@@ -6,7 +6,6 @@
 #include <X11/extensions/Xcomposite.h>
 
 #include <algorithm>
-#include <set>
 #include <utility>
 
 #include "platform/x11/errortrap.h"
@@ -163,22 +162,31 @@ class tx11wallpaper : public twallpaper {
     if (desktop == None || trap.failed()) return false;
     XWindowAttributes a;
     if (!XGetWindowAttributes(d, desktop, &a)) return false;
-    if (!redirected_.count(desktop)) {
-      // Automatic redirection changes nothing on screen; it only gives the
-      // window a picture of its own. The server ends it when we disconnect.
-      XCompositeRedirectWindow(d, desktop, CompositeRedirectAutomatic);
-      if (trap.failed()) return false;
-      redirected_.insert(desktop);
-      XSync(d, False);
-    }
     int sx = 0, sy = 0;
     Window child;
-    if (!XTranslateCoordinates(d, desktop, DefaultRootWindow(d), 0, 0, &sx, &sy, &child)) return false;
-    Pixmap picture = XCompositeNameWindowPixmap(d, desktop);
-    if (trap.failed()) return false;
+    if (!XTranslateCoordinates(d, desktop, DefaultRootWindow(d), 0, 0, &sx, &sy, &child) || trap.failed())
+      return false;
+    Pixmap picture = namepicture(d, desktop);
+    if (picture == None) return false;
     bool ok = paintdrawable(d, picture, sx - a.border_width, sy - a.border_width, channelsof(a.visual), left, top, out);
     XFreePixmap(d, picture);
-    return ok && !trap.failed();
+    return ok;
+  }
+
+  // The window's picture; the first time the window is redirected, which
+  // changes nothing on screen and only gives it a picture of its own (the
+  // server ends the redirection when we disconnect). Window ids are reused,
+  // so whether a window is redirected is asked of the server, not remembered.
+  static Pixmap namepicture(Display* d, Window w) {
+    {
+      txerrortrap trap(d);
+      Pixmap p = XCompositeNameWindowPixmap(d, w);
+      if (!trap.failed()) return p;
+    }
+    txerrortrap trap(d);
+    XCompositeRedirectWindow(d, w, CompositeRedirectAutomatic);
+    Pixmap p = XCompositeNameWindowPixmap(d, w);
+    return trap.failed() ? None : p;
   }
 
   static bool hascomposite(Display* d) {
@@ -190,8 +198,6 @@ class tx11wallpaper : public twallpaper {
     }();
     return has;
   }
-
-  std::set<Window> redirected_;
 };
 
 twallpaper*& current() {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/ui/formwindow.h"
+#include "platform/x11/fltkhost.h"
 #include "platform/x11/xatoms.h"
 #include "platform/x11/xdisplay.h"
 
@@ -117,8 +118,12 @@ class txformwindow : public tformwindow {
 
   ~txformwindow() override {
     windows().erase(w_);
+    // A window that hosts widgets is FLTK's: it goes with the host.
+    if (host_)
+      host_.reset();
+    else
+      XDestroyWindow(d_, w_);
     XFreeGC(d_, gc_);
-    XDestroyWindow(d_, w_);
     XFlush(d_);
   }
 
@@ -138,6 +143,7 @@ class txformwindow : public tformwindow {
     if (visible == mapped_ && !iconic_) return;
     mapped_ = visible;
     iconic_ = false;
+    if (host_) host_->setvisible(visible);
     if (visible) {
       setinitialstate(NormalState);
       sethints();
@@ -196,18 +202,60 @@ class txformwindow : public tformwindow {
   }
 
   void present(const tpixelview& pic, const trect& r) override {
+    if (host_) {
+      // FLTK draws the picture with the widgets over it.
+      picture_ = pic;
+      host_->invalidate(r);
+      return;
+    }
     if (!mapped_ || r.empty()) return;
+    put(w_, gc_, pic, r);
+    // No flush here: the loop flushes once before it waits, so the panels of one tick share a write.
+  }
+
+  twidgethost* widgethost() override {
+    if (!host_) {
+      host_ = std::make_unique<tfltkhost>(w_, sink_, width_, height_,
+                                          [this](Drawable d, GC gc, const trect& r) {
+                                            if (picture_.valid()) put(d, gc, picture_, r);
+                                          });
+      XSelectInput(d_, w_, ExposureMask | StructureNotifyMask | ButtonPressMask | ButtonReleaseMask |
+                               PointerMotionMask | KeyPressMask | KeyReleaseMask | FocusChangeMask |
+                               EnterWindowMask | LeaveWindowMask);
+      host_->setvisible(mapped_);
+    }
+    return host_.get();
+  }
+
+  void seticon(const ticon& icon) override {
+    // _NET_WM_ICON: width, height, then the ARGB pixels, each in a long.
+    std::vector<unsigned long> data;
+    for (const auto& im : icon.images) {
+      data.push_back(unsigned(im.width));
+      data.push_back(unsigned(im.height));
+      for (std::uint32_t p : im.pixels) data.push_back(p);
+    }
+    if (data.empty())
+      XDeleteProperty(d_, w_, xatom("_NET_WM_ICON"));
+    else
+      XChangeProperty(d_, w_, xatom("_NET_WM_ICON"), XA_CARDINAL, 32, PropModeReplace,
+                      reinterpret_cast<unsigned char*>(data.data()), int(data.size()));
+    XFlush(d_);
+  }
+
+  // Puts a rectangle of the picture on a drawable: the window, or FLTK's back buffer.
+  void put(Drawable target, GC gc, const tpixelview& pic, const trect& r) {
+    if (r.empty()) return;
     if (direct_) {
       XImage* img = XCreateImage(d_, visual_, unsigned(depth_), ZPixmap, 0, reinterpret_cast<char*>(pic.bits),
                                  unsigned(pic.width), unsigned(pic.height), 32, pic.stride);
       if (!img) return;
-      XPutImage(d_, w_, gc_, img, r.left, r.top, r.left, r.top, unsigned(r.width()), unsigned(r.height()));
+      XPutImage(d_, target, gc, img, r.left, r.top, r.left, r.top, unsigned(r.width()), unsigned(r.height()));
       img->data = nullptr;
       XDestroyImage(img);
     } else {
-      presentconverted(pic, r);
+      presentconverted(target, gc, pic, r);
     }
-    // No flush here: the loop flushes once before it waits, so the panels of one tick share a write.
   }
 
   void setshape(const std::vector<trect>& rects) override {
@@ -230,6 +278,7 @@ class txformwindow : public tformwindow {
   void iconify() override {
     if (mapped_) return;
     iconic_ = true;
+    iconicseen_ = false;
     sethints();
     setstateatoms();
     setinitialstate(IconicState);
@@ -323,10 +372,15 @@ class txformwindow : public tformwindow {
         }
         return false;  // family messages are the window system's
       case PropertyNotify:
-        // The user restored the icon: the window manager moved it to NormalState.
-        if (iconic_ && e.xproperty.atom == xatom("WM_STATE") && wmstate() == NormalState) {
-          iconic_ = false;
-          sink_->windowrestored();
+        // The user restored the icon: the window manager moved it from IconicState to NormalState.
+        // A NormalState before that is the window manager still letting go of the shown window.
+        if (iconic_ && e.xproperty.atom == xatom("WM_STATE")) {
+          long state = wmstate();
+          if (state == IconicState) iconicseen_ = true;
+          if (state == NormalState && iconicseen_) {
+            iconic_ = iconicseen_ = false;
+            sink_->windowrestored();
+          }
         }
         return true;
       case ReparentNotify:
@@ -347,7 +401,35 @@ class txformwindow : public tformwindow {
     XEvent& e = *static_cast<XEvent*>(event);
     auto it = windows().find(e.xany.window);
     if (it == windows().end()) return 0;
+    if (it->second->host_) return it->second->hosted(e) ? 1 : 0;
     return it->second->handle(e) ? 1 : 0;
+  }
+
+  // A window with widgets: FLTK draws it and gives the widgets the pointer; the
+  // form sees its keys first and learns of moves and focus.
+  bool hosted(XEvent& e) {
+    switch (e.type) {
+      case Expose:
+      case EnterNotify:
+      case LeaveNotify:
+        return false;
+      case ButtonPress:
+      case ButtonRelease:
+      case MotionNotify:
+        return manualdrag_ >= 0 ? handle(e) : false;
+      case KeyPress:
+      case KeyRelease: {
+        int key = vkfromkeysym(XLookupKeysym(&e.xkey, 0));
+        return key && sink_->windowhostedkey(e.type == KeyPress, key, shiftfromstate(e.xkey.state));
+      }
+      case ConfigureNotify:
+      case FocusIn:
+      case FocusOut:
+        handle(e);
+        return false;
+      default:
+        return handle(e);
+    }
   }
 
   static void installhandler() {
@@ -461,7 +543,7 @@ class txformwindow : public tformwindow {
     setbounds(r.left, r.top, r.width(), r.height());
   }
 
-  void presentconverted(const tpixelview& pic, const trect& r) {
+  void presentconverted(Drawable target, GC gc, const tpixelview& pic, const trect& r) {
     XImage* img = XCreateImage(d_, visual_, unsigned(depth_), ZPixmap, 0, nullptr, unsigned(r.width()),
                                unsigned(r.height()), 32, 0);
     if (!img) return;
@@ -490,12 +572,14 @@ class txformwindow : public tformwindow {
         XPutPixel(img, x, y, scale(p[2], rm) | scale(p[1], gm) | scale(p[0], bm));
       }
     }
-    XPutImage(d_, w_, gc_, img, 0, 0, r.left, r.top, unsigned(r.width()), unsigned(r.height()));
+    XPutImage(d_, target, gc, img, 0, 0, r.left, r.top, unsigned(r.width()), unsigned(r.height()));
     img->data = nullptr;
     XDestroyImage(img);
   }
 
   tformwindowsink* sink_;
+  std::unique_ptr<tfltkhost> host_;
+  tpixelview picture_;
   Display* d_;
   Window w_;
   GC gc_;
@@ -503,7 +587,7 @@ class txformwindow : public tformwindow {
   int depth_;
   bool direct_;
   bool mapped_ = false;
-  bool iconic_ = false;
+  bool iconic_ = false, iconicseen_ = false;
   bool ontop_ = false, skiptaskbar_ = false, below_ = false;
   int left_ = 0, top_ = 0, width_ = 1, height_ = 1, minw_ = 1, minh_ = 1;
   Time lastpress_ = 0;

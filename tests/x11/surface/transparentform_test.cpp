@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
 
@@ -14,6 +15,8 @@
 #include "platform/graphics/bitmap.h"
 #include "platform/ui/application.h"
 #include "support/fixturetree.h"
+#include "platform/os/sharedmemory.h"
+#include "surface/bitmapex.h"
 #include "surface/transparentprimaryform.h"
 #include "util/texthelpers.h"
 
@@ -21,8 +24,13 @@ namespace {
 
 class tstrip : public ttransparentprimaryform {
  public:
-  tstrip(int left, int top) : ttransparentprimaryform(nullptr) {
+  tstrip(int left, int top, bool tervo = false, std::int64_t host = -1) : ttransparentprimaryform(nullptr) {
     setname("stripform");
+    sharedname = "QuellixSeeThrough";
+    OnCreate = [this, tervo, host](tobject*) {
+      tervomode = tervo;
+      SetTervoSurfaceWnd(host);
+    };
     SetBounds(left, top, 300, 60);
     for (int i = 0; i < 2; ++i) {
       auto* p = new tgaugepanel(this);
@@ -166,6 +174,32 @@ TEST_F(seethrough, OverADesktopWindowWithoutRootWallpaperTheWindowShowsItsPictur
     EXPECT_EQ((unsigned long)px[2] << 16 | (unsigned long)px[1] << 8 | px[0], tdesktopwindow::stripe(o.x + p.x));
   }
   screenshot("seethrough-desktopwindow");
+}
+
+TEST_F(seethrough, ASurfaceHostWindowThatDiesEndsNothing) {
+  // Another client's window stands for the host, and goes away.
+  Display* other = XOpenDisplay(nullptr);
+  ASSERT_NE(other, nullptr);
+  Window host = XCreateSimpleWindow(other, DefaultRootWindow(other), 0, 0, 10, 10, 0, 0, 0);
+  XSync(other, False);
+  tstrip f(50, 50, true, std::int64_t(host));
+  EXPECT_TRUE(f.surfacemapped);
+  XDestroyWindow(other, host);
+  XCloseDisplay(other);
+  f.Show();
+  ASSERT_TRUE(until([&] { return shown(f); }));
+  for (int i = 0; i < 3; ++i) {
+    f.SetBounds(60 + i, 60, 200 + i, 40);
+    application()->ProcessMessages();
+  }
+  f.receivemessage(FM_SURFACETOGGLELABEL, 0, 0);
+  EXPECT_TRUE(f.surfacemapped);
+  EXPECT_EQ(f.surfacesize, surfacestride(202) * 40);
+  f.copysurface();
+  auto block = tsharedmemory::open("QuellixSeeThroughSurface");
+  ASSERT_NE(block, nullptr);
+  EXPECT_EQ(block->size(), std::size_t(f.surfacesize));
+  EXPECT_EQ(std::memcmp(block->data(), f.surface->Bits(), block->size()), 0);
 }
 
 }  // namespace
