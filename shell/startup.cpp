@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "dialogs/programicon.h"
 #include "platform/ui/application.h"
 #include "platform/ui/display.h"
 #include "platform/os/programpath.h"
@@ -36,6 +37,7 @@ int runquellix() {
   tapplication* app = application();
   app->ShowMainForm = false;
   app->setTitle("Quellix");
+  app->setIcon(programicon());
   auto* mainform = new Tmainform(app);
   app->CreateForm(mainform);
   mainform->StartUp();

@@ -209,10 +209,8 @@ void broadcastmessage(unsigned msg, std::uintptr_t wparam) {
 void redrawtoplevelwindows() {
   twindowsystem& ws = windowsystem();
   hwnd foreground = ws.getforegroundwindow();
-  for (hwnd w : ws.enumwindows()) {
-    if (!ws.isvisible(w)) continue;
-    ws.showwindow(w, false);
-    ws.showwindow(w, true);
-  }
+  // Unmapping and mapping other clients' windows would lose their desktop,
+  // stacking and iconic state under a window manager: redraw them instead.
+  ws.redrawscreen();
   if (foreground) ws.setforegroundwindow(foreground);
 }

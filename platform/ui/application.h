@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/ui/component.h"
-#include "platform/ui/icon.h"
+#include "platform/graphics/icon.h"
 #include "platform/types.h"
 
 class tform;

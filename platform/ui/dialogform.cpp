@@ -47,8 +47,16 @@ twidgethost* tform::widgethost() { return window_ && !destroying_ ? window_->wid
 
 void tform::setActiveControl(twidget* w) {
   if (w && (!w->CanFocus() || w->Form() != this)) return;
-  activecontrol_ = w;
+  switchactive(w);
   if (w && w->peer()) w->peer()->focus();
+}
+
+void tform::switchactive(twidget* w) {
+  if (w == activecontrol_) return;
+  twidget* old = activecontrol_;
+  activecontrol_ = w;
+  if (old) old->FocusChanged(false);
+  if (w) w->FocusChanged(true);
 }
 
 bool tform::windowhostedkey(bool down, int key, tshiftstate shift) {

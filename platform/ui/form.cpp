@@ -5,6 +5,7 @@
 #include "platform/ui/application.h"
 #include "platform/graphics/canvas.h"
 #include "platform/ui/eventloop.h"
+#include "platform/ui/menu.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/widgets.h"
 
@@ -69,6 +70,7 @@ trect tform::ClientArea() const {
 void tform::setBorderStyle(tborderstyle s) {
   if (s == borderstyle_) return;
   borderstyle_ = s;
+  window_->setdialogframe(borderstyle_ == bsDialog);
   window_->setdecorated(!popup_ && borderstyle_ != bsNone);
   if (!loading()) Repaint();
 }
@@ -399,6 +401,8 @@ void tform::windowmouse(int kind, tmousebutton button, tshiftstate shift, int x,
         target->MouseUp(button, shift, tx, ty);
         bool inside = tx >= 0 && ty >= 0 && tx < target->Width() && ty < target->Height();
         if (button == mbLeft && inside) target->Click();
+        // The context menu of the control, or of the nearest parent that has one.
+        if (button == mbRight) popupcontextmenu(target, Left() + x, Top() + y);
         break;
       }
     }

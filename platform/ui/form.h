@@ -10,7 +10,7 @@
 
 #include "platform/graphics/font.h"
 #include "platform/ui/control.h"
-#include "platform/ui/icon.h"
+#include "platform/graphics/icon.h"
 #include "platform/ui/formwindow.h"
 #include "platform/graphics/pixelview.h"
 #include "platform/ui/windowsystem.h"
@@ -187,7 +187,7 @@ class tform : public twincontrol, private tformwindowsink, public tmessagereceiv
   twidget* ActiveControl() const { return activecontrol_; }
   void setActiveControl(twidget* w);
   // The focus moved on screen: remember it without moving it again.
-  void noteactivecontrol(twidget* w) { activecontrol_ = w; }
+  void noteactivecontrol(twidget* w) { switchactive(w); }
   // Where the form's widgets get their peers; nullptr draws none.
   twidgethost* widgethost();
   // A key as a dialog takes it: Tab order, Enter and Escape on the default and
@@ -199,4 +199,6 @@ class tform : public twincontrol, private tformwindowsink, public tmessagereceiv
   int modalresult_ = 0;
   bool modal_ = false;
   twidget* activecontrol_ = nullptr;
+  // Moves the active control, telling the one that loses and the one that gains it.
+  void switchactive(twidget* w);
 };

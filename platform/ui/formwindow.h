@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/graphics/pixelview.h"
-#include "platform/ui/icon.h"
+#include "platform/graphics/icon.h"
 #include "platform/types.h"
 
 // What the window reports back to its form.
@@ -59,6 +59,8 @@ class tformwindow {
   virtual void iconify() {}
   // Hosts widgets over the picture (created on first use); nullptr where none can be shown.
   virtual class twidgethost* widgethost() { return nullptr; }
+  // A dialog's frame: fixed size, no maximise or minimise.
+  virtual void setdialogframe(bool /*dialog*/) {}
   // The window manager's icon of the window (_NET_WM_ICON).
   virtual void seticon(const ticon& /*icon*/) {}
   // Kept beneath the other windows, as a desktop is.

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/icon.h"
+#include "platform/graphics/icon.h"
 #include "platform/ui/messages.h"
 
 

@@ -10,7 +10,7 @@
 
 #include "platform/graphics/font.h"
 #include "platform/ui/control.h"
-#include "platform/ui/icon.h"
+#include "platform/graphics/icon.h"
 #include "platform/ui/widgethost.h"
 
 class tform;
@@ -30,6 +30,7 @@ enum twidgetkind {
   wkImage,
   wkBevel,
   wkTreeView,
+  wkCustom,  // a control that paints itself on its own canvas
 };
 
 enum talignment { taLeftJustify, taRightJustify, taCenter };
@@ -102,6 +103,10 @@ class twidget : public twincontrol {
   bool parentfont_ = true;
   int taborder_ = 0;
   bool tabstop_ = true;
+
+ public:
+  // The form's active control became (or stopped being) this widget.
+  virtual void FocusChanged(bool /*focused*/) {}
 };
 
 // Static text; its accelerator focuses FocusControl.

@@ -2,6 +2,8 @@
 // Fl_Wizard with a group per page, check box, edit, label, button; status bar,
 // image and bevel draw themselves in the classic look.
 #include "platform/x11/fltkwidgets.h"
+#include "platform/x11/fltkcustomcontrol.h"
+#include "platform/x11/fltktreeview.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>
@@ -382,6 +384,8 @@ std::unique_ptr<twidgetpeer> makefltkpeer(twidget* w, Fl_Group* parent, std::wea
     case wkStatusBar: return std::make_unique<tstatusbarpeer>(w, parent, std::move(host));
     case wkImage: return std::make_unique<timagepeer>(w, parent, std::move(host));
     case wkBevel: return std::make_unique<tbevelpeer>(w, parent, std::move(host));
+    case wkTreeView: return makefltktreeviewpeer(w, parent, std::move(host));
+    case wkCustom: return makefltkcustompeer(w, parent, std::move(host));
     default: return nullptr;
   }
 }

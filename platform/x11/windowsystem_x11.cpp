@@ -220,6 +220,28 @@ class tx11windowsystem : public twindowsystem {
     return true;
   }
 
+  // A screen-sized override-redirect window mapped and unmapped: everything
+  // it covered gets an Expose. Without a background it shows what was there,
+  // so nothing flashes while it is up.
+  void redrawscreen() override {
+    Display* d = display();
+    if (!d) return;
+    int screen = DefaultScreen(d);
+    XSetWindowAttributes a{};
+    a.override_redirect = True;
+    a.background_pixmap = None;
+    a.backing_store = NotUseful;
+    a.save_under = False;
+    Window w = XCreateWindow(d, RootWindow(d, screen), 0, 0, unsigned(DisplayWidth(d, screen)),
+                             unsigned(DisplayHeight(d, screen)), 0, CopyFromParent, InputOutput, CopyFromParent,
+                             CWOverrideRedirect | CWBackPixmap | CWBackingStore | CWSaveUnder, &a);
+    XMapRaised(d, w);
+    XSync(d, False);
+    XUnmapWindow(d, w);
+    XDestroyWindow(d, w);
+    XFlush(d);
+  }
+
  private:
   Display* display() {
     Display* d = xdisplay();

@@ -16,6 +16,7 @@
 
 #include "platform/ui/formwindow.h"
 #include "platform/x11/fltkhost.h"
+#include "platform/x11/xkeys.h"
 #include "platform/x11/xatoms.h"
 #include "platform/x11/xdisplay.h"
 
@@ -26,6 +27,8 @@ std::map<Window, txformwindow*>& windows() {
   static std::map<Window, txformwindow*> m;
   return m;
 }
+
+}  // namespace
 
 int vkfromkeysym(KeySym ks) {
   if (ks >= XK_a && ks <= XK_z) return int(ks - XK_a + 'A');
@@ -65,6 +68,8 @@ tshiftstate shiftfromstate(unsigned state) {
   if (state & Button3Mask) s |= ssRight;
   return s;
 }
+
+namespace {
 
 bool wmsupports(Atom a) {
   Display* d = xdisplay();
@@ -170,9 +175,21 @@ class txformwindow : public tformwindow {
       long inputmode;
       unsigned long status;
     } hints{2, 0, decorated ? 1ul : 0ul, 0, 0};
+    decorated_ = decorated;
+    // A dialog frame: title, border and menu; it moves and closes, nothing else.
+    if (decorated && dialog_) hints = {3, 4 | 32, 2 | 8 | 16, 0, 0};
     Atom a = xatom("_MOTIF_WM_HINTS");
     XChangeProperty(d_, w_, a, a, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&hints), 5);
     XFlush(d_);
+  }
+
+  void setdialogframe(bool dialog) override {
+    dialog_ = dialog;
+    Atom type = xatom(dialog ? "_NET_WM_WINDOW_TYPE_DIALOG" : "_NET_WM_WINDOW_TYPE_NORMAL");
+    XChangeProperty(d_, w_, xatom("_NET_WM_WINDOW_TYPE"), XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&type), 1);
+    setdecorated(decorated_);
+    sethints();
   }
 
   void setminsize(int width, int height) override {
@@ -468,6 +485,12 @@ class txformwindow : public tformwindow {
     h->y = top_;
     h->min_width = std::max(1, minw_);
     h->min_height = std::max(1, minh_);
+    if (dialog_) {
+      // A dialog keeps its size.
+      h->flags |= PMaxSize;
+      h->min_width = h->max_width = std::max(1, width_);
+      h->min_height = h->max_height = std::max(1, height_);
+    }
     XSetWMNormalHints(d_, w_, h);
     XFree(h);
   }
@@ -589,6 +612,7 @@ class txformwindow : public tformwindow {
   bool mapped_ = false;
   bool iconic_ = false, iconicseen_ = false;
   bool ontop_ = false, skiptaskbar_ = false, below_ = false;
+  bool decorated_ = true, dialog_ = false;
   int left_ = 0, top_ = 0, width_ = 1, height_ = 1, minw_ = 1, minh_ = 1;
   Time lastpress_ = 0;
   unsigned lastbutton_ = 0;

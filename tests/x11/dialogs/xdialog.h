@@ -15,11 +15,19 @@
 #include <thread>
 
 #include "platform/ui/application.h"
+#include "support/x11/x11server.h"
+
+// A display of the tests' own with openbox, where the caller gave one at all.
+inline const bool hadisplay = [] {
+  bool had = std::getenv("DISPLAY") != nullptr;
+  if (had) ::testing::AddGlobalTestEnvironment(new tx11server);
+  return had;
+}();
 
 class XDialogs : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs DISPLAY (an X server)";
+    if (!hadisplay) GTEST_SKIP() << "needs DISPLAY (an X server)";
     for (int i = 0; i < 50 && !(d = XOpenDisplay(nullptr)); ++i) usleep(100000);
     ASSERT_NE(d, nullptr) << "cannot reach the X server";
   }
@@ -78,6 +86,48 @@ class XDialogs : public ::testing::Test {
     std::string cmd = "mkdir -p '" + std::string(QUELLIX_BINARY_DIR) + "/screenshots' && import -window root '" +
                       path + "' 2>/dev/null";
     if (std::system(cmd.c_str()) != 0) ADD_FAILURE() << "screenshot failed: " << path;
+  }
+  std::string property(Window w, const char* name) {
+    Atom type;
+    int format;
+    unsigned long n = 0, after;
+    unsigned char* data = nullptr;
+    std::string v;
+    if (XGetWindowProperty(d, w, XInternAtom(d, name, False), 0, 1 << 20, False, AnyPropertyType, &type, &format, &n,
+                           &after, &data) == Success && data)
+      v.assign(reinterpret_cast<char*>(data), n * std::size_t(format == 32 ? sizeof(long) : format / 8));
+    if (data) XFree(data);
+    return v;
+  }
+  Window parentof(Window w) {
+    Window root = 0, parent = 0, *kids = nullptr;
+    unsigned n = 0;
+    XQueryTree(d, w, &root, &parent, &kids, &n);
+    if (kids) XFree(kids);
+    return parent;
+  }
+  // The output of a command (for X clients such as xprop).
+  static std::string run(const std::string& cmd) {
+    std::string out;
+    if (FILE* p = popen(cmd.c_str(), "r")) {
+      char buf[4096];
+      std::size_t n;
+      while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+      pclose(p);
+    }
+    return out;
+  }
+  // Pixels of a window rectangle that pass a test of their 0xRRGGBB value.
+  template <typename P>
+  int countpixels(Window w, int x, int y, int width, int height, P pred) {
+    XImage* img = XGetImage(d, w, x, y, unsigned(width), unsigned(height), AllPlanes, ZPixmap);
+    if (!img) return -1;
+    int n = 0;
+    for (int j = 0; j < height; ++j)
+      for (int i = 0; i < width; ++i)
+        if (pred(XGetPixel(img, i, j) & 0xFFFFFF)) ++n;
+    XDestroyImage(img);
+    return n;
   }
   Display* d = nullptr;
 };

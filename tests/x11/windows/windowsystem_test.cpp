@@ -213,7 +213,7 @@ TEST(x11windows, ShowHideAndForeground) {
   EXPECT_TRUE(waituntil([&] { return ws.getforegroundwindow() == b; }));
   EXPECT_TRUE(ws.setforegroundwindow(a));
   EXPECT_TRUE(waituntil([&] { return ws.getforegroundwindow() == a; }));
-  // The redraw hides and shows everything and gives the foreground back.
+  // The redraw leaves every window where it is and gives the foreground back.
   redrawtoplevelwindows();
   EXPECT_TRUE(waituntil([&] { return ws.isvisible(a) && ws.isvisible(b) && ws.getforegroundwindow() == a; }));
   tpoint p = ws.getcursorpos();

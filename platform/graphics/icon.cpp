@@ -1,4 +1,4 @@
-#include "platform/ui/icon.h"
+#include "platform/graphics/icon.h"
 
 const ticonimage* ticon::Image(int size) const {
   const ticonimage* best = nullptr;
