@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "platform/ui/component.h"
-#include "platform/ui/icon.h"
+#include "platform/graphics/icon.h"
 
 class timagelist : public tcomponent {
  public:

@@ -2,7 +2,7 @@
 // xdotool from a script that runs beside the dialog's modal loop.
 #include <gtest/gtest.h>
 
-#include "x11/windows/x11server.h"
+#include "support/x11/x11server.h"
 
 #include <filesystem>
 #include <fstream>

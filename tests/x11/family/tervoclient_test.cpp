@@ -91,6 +91,8 @@ class TervoClient : public ::testing::Test {
     std::vector<trect> outline = strip->OutlineRects();
     trect r;
     if (!windowsystem().getwindowrect(strip->Handle(), r)) return -1;
+    // The server may not have taken the form's new size yet: compare once it has.
+    if (r.width() != strip->surface->GetWidth() || r.height() != strip->surface->GetHeight()) return -1;
     XImage* img = XGetImage(xdisplay(), Window(hostwindow), r.left, r.top, unsigned(r.width()), unsigned(r.height()),
                             AllPlanes, ZPixmap);
     if (!img) return -1;
