@@ -5,6 +5,7 @@
 #include "dialogs/programicon.h"
 #include "platform/ui/application.h"
 #include "platform/ui/display.h"
+#include "platform/ui/eventloop.h"
 #include "platform/os/programpath.h"
 #include "shell/_mainform.h"
 #include "util/profiler.h"
@@ -34,6 +35,8 @@ int runquellix() {
     tlockhandle mutex;
     ~tinstanceguard() { releaseinstancemutex(mutex); }
   } guard{createinstancemutex()};
+  // Before any window shows: a session that ends now must still save.
+  catchstopsignals();
   tapplication* app = application();
   app->ShowMainForm = false;
   app->setTitle("Quellix");

@@ -1,7 +1,7 @@
+#include "platform/os/process.h"
 #include "dialogs/colordialogex.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -17,7 +17,7 @@ namespace {
 class ColorDialogEx : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() / ("quellix-colours-" + std::to_string(getpid()) + "-" +
+    dir = fs::temp_directory_path() / ("quellix-colours-" + std::to_string(currentprocessid()) + "-" +
                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir);
     fs::create_directories(dir);

@@ -1,3 +1,4 @@
+#include "platform/os/process.h"
 #include "platform/ui/commondialogs.h"
 
 #include <gtest/gtest.h>
@@ -94,7 +95,9 @@ TEST(CommonDialogs, OpenDialogPassesItsRequestAndKeepsTheNameWhenCancelled) {
 }
 
 TEST(CommonDialogs, WithoutADisplayEveryDialogAnswersCancelled) {
-  // No service installed and no display in the unit tests: the real dialogs cancel.
+  // No service installed and no display: the real dialogs cancel. make test
+  // runs every test with a display, so this one takes it away first.
+  setenvironmentvariable("DISPLAY", "");
   tcolordialog c(nullptr);
   c.Color = clRed;
   EXPECT_FALSE(c.Execute());
