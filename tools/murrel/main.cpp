@@ -45,6 +45,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "murrel: cannot open the X display %s\n", displaydescription().c_str());
     return 1;
   }
+  catchstopsignals();
   initializesystemhelpers();
   // A second console would take the blocks over, and leave the members without one when either ends.
   std::int64_t other = readhandleblock("MurrelHWnd");

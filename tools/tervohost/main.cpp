@@ -104,6 +104,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "tervohost: cannot open the X display %s\n", displaydescription().c_str());
     return 1;
   }
+  catchstopsignals();
   initializesystemhelpers();
   // A second host would take the block over, and leave the clients without one when either ends.
   std::int64_t other = readtervosurfacehandle();

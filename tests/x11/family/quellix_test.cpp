@@ -32,13 +32,12 @@ class Quellix : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir); }
 
-  // Started, shown, and in its loop (which is where it takes SIGTERM as a quit).
+  // Started and shown.
   std::unique_ptr<ttoolprocess> start(const std::vector<std::string>& args = {}) {
     auto p = std::make_unique<ttoolprocess>(exe, args);
     window = publishedwindow("QuellixHWnd");
     EXPECT_NE(window, 0u) << p->errortext(0.2);
     EXPECT_TRUE(eventually([&] { return windowsystem().isvisible(window); }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     return p;
   }
   std::string profile() {
