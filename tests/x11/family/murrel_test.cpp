@@ -9,6 +9,7 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 #include "platform/os/sharedmemory.h"
+#include "support/x11/askclose.h"
 
 namespace {
 
@@ -223,7 +224,7 @@ TEST(MurrelStart, TakesOverGarbageBlocksLeftByACrashedConsole) {
 
 struct tending {
   const char* how;
-  int signal;  // 0: FM_TERMINATE broadcast by another member
+  int signal;  // 0: FM_TERMINATE broadcast by another member, -1: the window's close button
 };
 
 void PrintTo(const tending& e, std::ostream* os) { *os << e.how; }
@@ -234,8 +235,11 @@ TEST_P(MurrelEnds, WithExitCodeZeroAndItsBlocksGone) {
   ttoolprocess console("murrel");
   hwnd window = publishedwindow("MurrelHWnd");
   ASSERT_NE(window, 0u);
-  if (GetParam().signal) {
+  if (GetParam().signal > 0) {
     console.signal(GetParam().signal);
+  } else if (GetParam().signal < 0) {
+    askclose(xdisplay(), Window(window));
+    flushx();
   } else {
     broadcastmessage(FM_TERMINATE, 0);
     flushx();
@@ -251,7 +255,7 @@ TEST_P(MurrelEnds, WithExitCodeZeroAndItsBlocksGone) {
 
 INSTANTIATE_TEST_SUITE_P(Family, MurrelEnds,
                          ::testing::Values(tending{"FM_TERMINATE", 0}, tending{"SIGTERM", SIGTERM},
-                                           tending{"SIGINT", SIGINT}),
+                                           tending{"SIGINT", SIGINT}, tending{"CloseButton", -1}),
                          [](const auto& info) { return std::string(info.param.how).substr(0, 3) == "FM_"
                                                            ? std::string("FmTerminate")
                                                            : std::string(info.param.how); });
