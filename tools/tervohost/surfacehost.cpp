@@ -105,8 +105,8 @@ void tsurfacehost::refresh(const trect& screenrect) {
 }
 
 void tsurfacehost::refreshclients() {
-  for (const auto& [id, client] : clients_)
-    if (client.shown()) refresh(client.bounds());
+  for (auto& [id, client] : clients_)
+    if (client.pictureschanged()) refresh(client.bounds());
 }
 
 void tsurfacehost::sendtochosen(unsigned msg) {
