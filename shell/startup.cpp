@@ -7,6 +7,7 @@
 #include "platform/ui/display.h"
 #include "platform/ui/eventloop.h"
 #include "platform/os/programpath.h"
+#include "dialogs/programicon.h"
 #include "shell/_mainform.h"
 #include "util/profiler.h"
 #include "util/systemhelpers.h"
@@ -40,6 +41,7 @@ int runquellix() {
   tapplication* app = application();
   app->ShowMainForm = false;
   app->setTitle("Quellix");
+  app->setIcon(programicon());
   app->setIcon(programicon());
   auto* mainform = new Tmainform(app);
   app->CreateForm(mainform);
