@@ -184,10 +184,10 @@ TEST_F(Quellix, InTervoModeTheHostShowsItsPanels) {
   if (const char* folder = std::getenv("QUELLIX_SCREENSHOTS"))
     run("import -window root '" + std::string(folder) + "/quellix-tervo.png'");
 
-  // A resize re-creates the block, once per size the window takes, ending at the new size.
+  // A resize re-creates the block once, at the new size.
   ASSERT_EQ(run("xdotool windowsize " + std::to_string(window) + " 300 90").status, 0);
   lines = settle(host);
-  EXPECT_GE(recreations(lines), 1) << ::testing::PrintToString(lines);
+  EXPECT_EQ(recreations(lines), 1) << ::testing::PrintToString(lines);
   ASSERT_TRUE(windowsystem().getwindowrect(window, r));
   EXPECT_EQ(lastcreated(lines), "created 0 " + std::to_string(r.width()) + "x" + std::to_string(r.height()));
   block = tsharedmemory::open("QuellixSurface");
