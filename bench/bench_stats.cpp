@@ -25,7 +25,7 @@ std::int64_t clock() { return now; }
 void BM_FastPanelsRefresh(benchmark::State& state) {
   tlinuxsystem sys;
   sys.procstatistics().setclock(clock);
-  setsysteminfo(&sys);
+  tsysteminfo* before = setsysteminfo(&sys);
   {
     tcpuloadpanel cpu(nullptr);
     tpagefaultcountpanel faults(nullptr);
@@ -45,7 +45,7 @@ void BM_FastPanelsRefresh(benchmark::State& state) {
       benchmark::DoNotOptimize(cpu.Position() + free.Position());
     }
   }
-  setsysteminfo(nullptr);
+  setsysteminfo(before);
 }
 BENCHMARK(BM_FastPanelsRefresh)->Repetitions(9)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
 
@@ -53,7 +53,7 @@ BENCHMARK(BM_FastPanelsRefresh)->Repetitions(9)->ReportAggregatesOnly(true)->Uni
 void BM_SlowPanelsRefresh(benchmark::State& state) {
   tlinuxsystem sys;
   sys.procstatistics().setclock(clock);
-  setsysteminfo(&sys);
+  tsysteminfo* before = setsysteminfo(&sys);
   {
     tthreadcountpanel threads(nullptr);
     tbatteryrestpanel battery(nullptr);
@@ -63,7 +63,7 @@ void BM_SlowPanelsRefresh(benchmark::State& state) {
       battery.UpdateReading();
     }
   }
-  setsysteminfo(nullptr);
+  setsysteminfo(before);
 }
 BENCHMARK(BM_SlowPanelsRefresh)->Unit(benchmark::kMicrosecond);
 

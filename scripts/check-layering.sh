@@ -3,14 +3,16 @@
 # an operating-system or third-party header. The build's guard folder catches
 # the toolkit, X, font and sound headers at compile time; this also catches the
 # OS headers (POSIX and Linux), which system headers include themselves and so
-# cannot be stubbed.
+# cannot be stubbed. The headless tests (tests/unit and the helpers of
+# tests/support outside its x11/ folder) keep to the same rule; tests/x11 and
+# bench/ drive the real system and are exempt.
 set -u
 cd "$(dirname "$0")/.."
-dirs=(util gauge panels framework surface dialogs shell tools)
+dirs=(util gauge panels framework surface dialogs shell tools tests/unit tests/support)
 pattern='^[[:space:]]*#[[:space:]]*include[[:space:]]*<(FL/|X11/|ft2build|freetype/|fontconfig/|alsa/|sndfile|linux/|sys/|asm/|unistd\.h|fcntl\.h|spawn\.h|dirent\.h|signal\.h|poll\.h|dlfcn\.h|pthread\.h|termios\.h|pwd\.h|grp\.h|sched\.h|semaphore\.h|mqueue\.h|syslog\.h|wait\.h|time\.h)'
 existing=()
 for d in "${dirs[@]}"; do [ -d "$d" ] && existing+=("$d"); done
-hits=$(grep -rnE --include='*.cpp' --include='*.h' "$pattern" "${existing[@]}" 2>/dev/null)
+hits=$(grep -rnE --include='*.cpp' --include='*.h' "$pattern" "${existing[@]}" 2>/dev/null | grep -v '^tests/support/x11/')
 if [ -n "$hits" ]; then
   echo "These files include platform headers; move the code behind platform/ (ui, graphics, os, x11, audio, fonts):"
   echo "$hits"

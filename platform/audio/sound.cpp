@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/x11/bell.h"
@@ -97,7 +98,7 @@ tsounddevice& sounddevice() {
   return *system;
 }
 
-void setsounddevice(tsounddevice* device) { current() = device; }
+tsounddevice* setsounddevice(tsounddevice* device) { return std::exchange(current(), device); }
 
 bool messagebeep(unsigned) { return sounddevice().beep(); }
 

@@ -16,8 +16,9 @@ class tsounddevice {
 
 // The current device: the system's unless a test installed another.
 tsounddevice& sounddevice();
-// nullptr puts the system's device back. The caller keeps ownership.
-void setsounddevice(tsounddevice* device);
+// nullptr puts the system's device back. The caller keeps ownership; the one
+// installed before (nullptr for the system's) is returned, to be put back.
+tsounddevice* setsounddevice(tsounddevice* device);
 
 // The system's device on a named ALSA output ("default" for the user's choice).
 tsounddevice* newsystemsounddevice(const std::string& alsadevice = "default");

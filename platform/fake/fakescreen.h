@@ -1,11 +1,11 @@
 // A screen whose depth and work area a test sets; installed while it lives.
 #pragma once
+#include "platform/fake/installed.h"
 #include "platform/ui/screen.h"
 
 class tfakescreen : public tscreeninfo {
  public:
-  tfakescreen() { setscreeninfo(this); }
-  ~tfakescreen() override { setscreeninfo(nullptr); }
+  tfakescreen() = default;
   tfakescreen(const tfakescreen&) = delete;
   tfakescreen& operator=(const tfakescreen&) = delete;
 
@@ -14,4 +14,7 @@ class tfakescreen : public tscreeninfo {
 
   int depth = 32;
   trect area{0, 0, 1280, 770};
+
+ private:
+  tinstalled<tscreeninfo, setscreeninfo> installed_{this};
 };

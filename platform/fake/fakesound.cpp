@@ -2,10 +2,6 @@
 
 #include <algorithm>
 
-tfakesounddevice::tfakesounddevice() { setsounddevice(this); }
-
-tfakesounddevice::~tfakesounddevice() { setsounddevice(nullptr); }
-
 bool tfakesounddevice::beep() {
   log.push_back("beep");
   return hasoutput;

@@ -4,11 +4,11 @@
 #include <vector>
 
 #include "platform/audio/sound.h"
+#include "platform/fake/installed.h"
 
 class tfakesounddevice : public tsounddevice {
  public:
-  tfakesounddevice();
-  ~tfakesounddevice() override;
+  tfakesounddevice() = default;
   tfakesounddevice(const tfakesounddevice&) = delete;
   tfakesounddevice& operator=(const tfakesounddevice&) = delete;
 
@@ -21,4 +21,7 @@ class tfakesounddevice : public tsounddevice {
   std::vector<std::string> failing;
   // False makes the device behave as if there were no output.
   bool hasoutput = true;
+
+ private:
+  tinstalled<tsounddevice, setsounddevice> installed_{this};
 };

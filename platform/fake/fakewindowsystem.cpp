@@ -2,10 +2,6 @@
 
 #include <algorithm>
 
-tfakewindowsystem::tfakewindowsystem() { setwindowsystem(this); }
-
-tfakewindowsystem::~tfakewindowsystem() { setwindowsystem(nullptr); }
-
 hwnd tfakewindowsystem::createwindow(const std::string& caption, bool visible, hwnd owner, int pid) {
   hwnd w = next_++;
   windows_[w] = twindow{caption, visible, owner, pid, nullptr};

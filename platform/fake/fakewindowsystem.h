@@ -6,6 +6,7 @@
 #include <map>
 #include <vector>
 
+#include "platform/fake/installed.h"
 #include "platform/ui/windowsystem.h"
 
 class tfakewindowsystem : public twindowsystem {
@@ -21,8 +22,7 @@ class tfakewindowsystem : public twindowsystem {
   };
 
   // Installs itself for its lifetime, so code under test reaches it through windowsystem().
-  tfakewindowsystem();
-  ~tfakewindowsystem() override;
+  tfakewindowsystem() = default;
   tfakewindowsystem(const tfakewindowsystem&) = delete;
   tfakewindowsystem& operator=(const tfakewindowsystem&) = delete;
 
@@ -78,4 +78,5 @@ class tfakewindowsystem : public twindowsystem {
   hwnd next_ = 0x1000001;
   hwnd foreground_ = 0;
   tpoint cursor_;
+  tinstalled<twindowsystem, setwindowsystem> installed_{this};
 };

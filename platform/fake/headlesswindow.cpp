@@ -3,6 +3,7 @@
 #include <map>
 #include <memory>
 
+#include "platform/fake/faketrayicon.h"
 #include "platform/fake/fakewindowsystem.h"
 
 namespace {
@@ -31,6 +32,7 @@ theadlesswindow::~theadlesswindow() {
 
 void theadlesswindow::setvisible(bool v) {
   visible = v;
+  iconic = false;
   if (auto* ws = fakews())
     if (ws->iswindow(handle_)) ws->showwindow(handle_, v);
 }
@@ -49,6 +51,7 @@ theadlesswindow* theadlesswindow::of(std::uint64_t handle) {
 }
 
 void useheadlessforms() {
+  usefaketrayicons();
   setformwindowfactory([](tformwindowsink* sink, int w, int h) -> std::unique_ptr<tformwindow> {
     return std::make_unique<theadlesswindow>(sink, w, h);
   });

@@ -17,11 +17,19 @@ class theadlesswindow : public tformwindow {
   void setcaption(const std::string& c) override;
   void setdecorated(bool d) override { decorated = d; }
   void setminsize(int w, int h) override { minsize = {w, h}; }
-  void setstayontop(bool on) override { stayontop = on; }
+  void setstayontop(bool on) override {
+    stayontop = on;
+    ++stayontopcalls;
+  }
   void setskiptaskbar(bool skip) override { skiptaskbar = skip; }
   void present(const tpixelview& picture, const trect& r) override;
   void beginmove() override { ++moves; }
   void beginresize(int edges) override { resizes.push_back(edges); }
+  void setshape(const std::vector<trect>& rects) override {
+    shape = rects;
+    ++shapecalls;
+  }
+  void iconify() override { iconic = true; }
 
   trect bounds;
   bool visible = false, decorated = true, stayontop = false, skiptaskbar = false;
@@ -30,6 +38,10 @@ class theadlesswindow : public tformwindow {
   std::vector<trect> presented;
   int moves = 0;
   std::vector<int> resizes;
+  int stayontopcalls = 0;
+  std::vector<trect> shape;
+  int shapecalls = 0;
+  bool iconic = false;
 
   // The last window made for a form (tests reach it through the form's handle).
   static theadlesswindow* of(std::uint64_t handle);

@@ -2,9 +2,6 @@
 
 #include <memory>
 
-tmanualloop::tmanualloop() { seteventloop(this); }
-tmanualloop::~tmanualloop() { seteventloop(nullptr); }
-
 void tmanualloop::run() {
   while (!terminated_) {
     processmessages();

@@ -7,12 +7,14 @@
 #include <map>
 #include <memory>
 
+#include "platform/fake/installed.h"
 #include "platform/ui/eventloop.h"
 
 class tmanualloop : public teventloop {
  public:
-  tmanualloop();
-  ~tmanualloop() override;
+  tmanualloop() = default;
+  tmanualloop(const tmanualloop&) = delete;
+  tmanualloop& operator=(const tmanualloop&) = delete;
 
   void run() override;  // runs posted work and fires timers until terminated (time jumps)
   void processmessages() override;
@@ -42,4 +44,5 @@ class tmanualloop : public teventloop {
   int lastid_ = 0;
   std::map<int, ttimerentry> timers_;
   std::deque<std::function<void()>> posted_;
+  tinstalled<teventloop, seteventloop> installed_{this};
 };

@@ -22,10 +22,6 @@ int tsimulatedstatistics::stopcount(const std::string& name) const {
   return int(std::count(log.begin(), log.end(), "stop " + name));
 }
 
-tsimulatedsystem::tsimulatedsystem() { setsysteminfo(this); }
-
-tsimulatedsystem::~tsimulatedsystem() { setsysteminfo(nullptr); }
-
 bool tsimulatedsystem::getmemorystatus(tmemorystatus& status) {
   status = memoryok ? memory : tmemorystatus{};
   return memoryok;

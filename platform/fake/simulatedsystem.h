@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/fake/installed.h"
 #include "platform/os/resourcemeter.h"
 #include "platform/os/statistics.h"
 #include "platform/os/sysinfo.h"
@@ -32,8 +33,8 @@ class tsimulatedstatistics : public tstatisticsprovider {
 
 class tsimulatedsystem : public tsysteminfo {
  public:
-  tsimulatedsystem();
-  ~tsimulatedsystem() override;
+  tsimulatedsystem() = default;
+  ~tsimulatedsystem() override = default;
   tsimulatedsystem(const tsimulatedsystem&) = delete;
   tsimulatedsystem& operator=(const tsimulatedsystem&) = delete;
 
@@ -61,4 +62,7 @@ class tsimulatedsystem : public tsysteminfo {
   std::int32_t freeresources[3] = {80, 70, 60};
   int resourceloads = 0;       // libraries loaded so far
   int resourcereferences = 0;  // loaded and not yet freed
+
+ private:
+  tinstalled<tsysteminfo, setsysteminfo> installed_{this};
 };

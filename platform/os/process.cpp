@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 
@@ -46,4 +47,12 @@ void changecurrentfolder(const std::string& folder) {
     int code = folder.empty() ? ENOENT : errno;
     throw EInOutError("I/O error " + std::to_string(code) + ": " + std::strerror(code), code);
   }
+}
+
+int currentprocessid() { return int(getpid()); }
+
+unsigned currentuserid() { return unsigned(getuid()); }
+
+void setenvironmentvariable(const std::string& name, const std::string& value) {
+  setenv(name.c_str(), value.c_str(), 1);
 }

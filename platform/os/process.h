@@ -13,3 +13,14 @@ bool startprocess(const std::string& file, const std::vector<std::string>& args 
 
 // Changes the process's current folder; EInOutError when that fails.
 void changecurrentfolder(const std::string& folder);
+
+// This process's id and its user's id, as the system numbers them.
+int currentprocessid();
+unsigned currentuserid();
+// Sets (replaces) a variable of this process's environment, which programs it
+// starts inherit.
+void setenvironmentvariable(const std::string& name, const std::string& value);
+
+// The program of that name in the folders of PATH (a name with a "/" is taken as it is);
+// empty when there is none that can be run.
+std::string findprogram(const std::string& name);

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "platform/os/resourcemeter.h"
@@ -176,4 +177,4 @@ tsysteminfo& systeminfo() {
   return *running;
 }
 
-void setsysteminfo(tsysteminfo* system) { installed = system; }
+tsysteminfo* setsysteminfo(tsysteminfo* system) { return std::exchange(installed, system); }

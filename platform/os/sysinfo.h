@@ -52,15 +52,18 @@ class tsysteminfo {
 
 // The running system unless a test installed another.
 tsysteminfo& systeminfo();
-// nullptr puts the running system back. The caller keeps ownership.
-void setsysteminfo(tsysteminfo* system);
+// nullptr puts the running system back. The caller keeps ownership; the one
+// installed before (nullptr for the running system) is returned, to be put back.
+tsysteminfo* setsysteminfo(tsysteminfo* system);
 
 class tprocstatistics;
 
 // The Linux system: figures from a /proc and a /sys tree (the real ones by default).
 class tlinuxsystem : public tsysteminfo {
  public:
-  explicit tlinuxsystem(const std::string& procroot = "/proc", const std::string& sysroot = "/sys");
+  static constexpr const char* defaultprocroot = "/proc";
+  static constexpr const char* defaultsysroot = "/sys";
+  explicit tlinuxsystem(const std::string& procroot = defaultprocroot, const std::string& sysroot = defaultsysroot);
   ~tlinuxsystem() override;
 
   tosversion getversion() override;

@@ -3,7 +3,9 @@
 #pragma once
 #include <exception>
 #include <functional>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/ui/component.h"
 #include "platform/types.h"
@@ -13,6 +15,7 @@ class tform;
 // Message box buttons and answers (the values the forms pass and test).
 enum : int { MB_OK = 0, MB_OKCANCEL = 1, MB_YESNO = 4, MB_ICONERROR = 0x10, MB_ICONQUESTION = 0x20,
              MB_ICONWARNING = 0x30, MB_ICONINFORMATION = 0x40 };
+enum : int { HELP_CONTEXT = 1, HELP_QUIT = 2, HELP_FINDER = 0x0B };
 enum : int { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
 
 using texceptionevent = std::function<void(tobject* sender, const std::exception& e)>;
@@ -48,6 +51,13 @@ class tapplication : public tcomponent {
   int MessageBox(const std::string& text, const std::string& caption, int flags);
   // Tests and headless runs answer message boxes here instead of on screen.
   std::function<int(const std::string& text, const std::string& caption, int flags)> messageboxhandler;
+
+  // The program's help page. HELP_FINDER opens it with the desktop's opener, HELP_QUIT does
+  // nothing (the opener runs on its own); a page that is missing is reported in a message box.
+  std::string HelpFile;
+  bool HelpCommand(int command, std::intptr_t data);
+  // Tests see the opener's command line here instead of a started process.
+  std::function<bool(const std::string& file, const std::vector<std::string>& args)> helpopener;
 
  private:
   std::string title_;

@@ -26,5 +26,6 @@ class teventloop {
 };
 
 teventloop& eventloop();
-// Installs a loop (not owned); nullptr goes back to the real one.
-void seteventloop(teventloop* loop);
+// Installs a loop (not owned); nullptr goes back to the real one. Returns the
+// loop installed before (nullptr for the real one), to be put back.
+teventloop* seteventloop(teventloop* loop);

@@ -5,10 +5,16 @@
 #include "platform/ui/application.h"
 #include "platform/graphics/canvas.h"
 #include "platform/ui/eventloop.h"
+#include "platform/ui/messages.h"
 
 namespace {
 int activeforms = 0;
+bool allontop = false;
+std::vector<tform*>& allforms() {
+  static std::vector<tform*> forms;
+  return forms;
 }
+}  // namespace
 
 tform::tform(tcomponent* owner) : twincontrol(owner) {
   tcontrol::setVisible(false);
@@ -16,10 +22,13 @@ tform::tform(tcomponent* owner) : twincontrol(owner) {
   window_ = formwindowfactory()(this, Width(), Height());
   resizebuffer();
   if (Handle()) windowsystem().registerreceiver(Handle(), this);
+  allforms().push_back(this);
+  if (allontop) window_->setstayontop(true);
 }
 
 tform::~tform() {
   destroying_ = true;
+  std::erase(allforms(), this);
   DoDestroy();
   if (active_) windowfocus(false);
   if (Handle()) windowsystem().unregisterreceiver(Handle());
@@ -72,8 +81,29 @@ void tform::setPopup(bool p) {
 void tform::setMinSize(int w, int h) { window_->setminsize(w, h); }
 void tform::setStayOnTop(bool on) { window_->setstayontop(on); }
 void tform::setShowInTaskbar(bool show) { window_->setskiptaskbar(!show); }
-void tform::BeginMove() { window_->beginmove(); }
-void tform::BeginResize(int edges) { window_->beginresize(edges); }
+// Both go through the system-command message, so a form can refuse them.
+void tform::BeginMove() { receivemessage(WM_SYSCOMMAND, SC_MOVE | HTCAPTION, 0); }
+void tform::BeginResize(int edges) {
+  static const unsigned wmsz[16] = {0, WMSZ_LEFT, WMSZ_RIGHT, 0, WMSZ_TOP, WMSZ_TOPLEFT, WMSZ_TOPRIGHT, 0,
+                                    WMSZ_BOTTOM, WMSZ_BOTTOMLEFT, WMSZ_BOTTOMRIGHT, 0, 0, 0, 0, 0};
+  if (unsigned side = wmsz[edges & 15]) receivemessage(WM_SYSCOMMAND, SC_SIZE | side, 0);
+}
+void tform::setShape(const std::vector<trect>& rects) { window_->setshape(rects); }
+void tform::setIconic(bool on) {
+  if (Visible()) Hide();
+  if (on)
+    window_->iconify();
+  else
+    window_->setvisible(false);
+}
+void tform::setapplicationstayontop(bool on) {
+  allontop = on;
+  for (tform* f : allforms()) f->window_->setstayontop(on);
+}
+bool tform::applicationstayontop() { return allontop; }
+void tform::windowrestored() {
+  guardedcall(this, [this] { Show(); });
+}
 void tform::BringToFront() {
   if (Visible()) windowsystem().setforegroundwindow(Handle());
 }
@@ -140,14 +170,24 @@ std::intptr_t tform::receivemessage(unsigned msg, std::uintptr_t wparam, std::in
   return result;
 }
 
-std::intptr_t tform::WndProc(unsigned msg, std::uintptr_t, std::intptr_t) {
-  constexpr unsigned WM_CLOSE = 0x10;
+std::intptr_t tform::WndProc(unsigned msg, std::uintptr_t wparam, std::intptr_t) {
   if (msg == WM_CLOSE) Close();
+  if (msg == WM_SYSCOMMAND && window_) {
+    unsigned command = unsigned(wparam) & 0xFFF0, side = unsigned(wparam) & 0xF;
+    static const int edges[9] = {0, edgeleft, edgeright, edgetop, edgetop | edgeleft, edgetop | edgeright,
+                                 edgebottom, edgebottom | edgeleft, edgebottom | edgeright};
+    if (command == SC_MOVE) window_->beginmove();
+    if (command == SC_SIZE && side >= 1 && side <= 8) window_->beginresize(edges[side]);
+  }
   return 0;
 }
 
 void tform::BoundsChanged(const trect& old) {
   if (!fromwindow_ && window_) window_->setbounds(Left(), Top(), Width(), Height());
+  if ((old.left != Left() || old.top != Top()) && !loading() && !destroying_) {
+    trect c = ClientArea();
+    receivemessage(WM_MOVE, 0, makelparam(Left() + c.left, Top() + c.top));
+  }
   if (old.width() == Width() && old.height() == Height()) return;
   resizebuffer();
   if (loading() || destroying_) return;

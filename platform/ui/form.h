@@ -10,6 +10,7 @@
 
 #include "platform/ui/control.h"
 #include "platform/ui/formwindow.h"
+#include "platform/graphics/font.h"
 #include "platform/graphics/pixelview.h"
 #include "platform/ui/windowsystem.h"
 
@@ -84,6 +85,19 @@ class tform : public twincontrol, private tformwindowsink, public tmessagereceiv
   void injectmouse(int kind, tmousebutton button, tshiftstate shift, int x, int y) { windowmouse(kind, button, shift, x, y); }
   void injectkey(bool down, int key, tshiftstate shift) { windowkey(down, key, shift); }
   void injectclose() { windowcloserequest(); }
+  void injectrestore() { windowrestored(); }
+
+  // Cuts the window down to the union of the rectangles (outer coordinates); empty = whole window.
+  void setShape(const std::vector<trect>& rects);
+  // True: hides the window as an icon in the taskbar (showing it, or the user restoring it,
+  // brings it back). False: a hidden window's icon goes too.
+  void setIconic(bool on);
+  // Stay on top for every form of the program, those made later included.
+  static void setapplicationstayontop(bool on);
+  static bool applicationstayontop();
+  // The form's font: what its texts are measured and drawn in unless a control says otherwise.
+  tfont& Font() { return font_; }
+  const tfont& Font() const { return font_; }
 
  protected:
   virtual void DoCreate();
@@ -112,6 +126,7 @@ class tform : public twincontrol, private tformwindowsink, public tmessagereceiv
   void windowkey(bool down, int key, tshiftstate shift) override;
   void windowcloserequest() override;
   void windowfocus(bool focused) override;
+  void windowrestored() override;
   void resizebuffer();
   void present(const trect& outer);
   int frameedges(int x, int y) const;
@@ -130,4 +145,5 @@ class tform : public twincontrol, private tformwindowsink, public tmessagereceiv
   int bufw_ = 0, bufh_ = 0;
   std::unique_ptr<tcanvas> canvas_;
   tcontrol* mousecapture_ = nullptr;
+  tfont font_;
 };

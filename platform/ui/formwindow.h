@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/graphics/pixelview.h"
 #include "platform/types.h"
@@ -18,6 +19,8 @@ class tformwindowsink {
   virtual void windowkey(bool down, int key, tshiftstate shift) = 0;
   virtual void windowcloserequest() = 0;
   virtual void windowfocus(bool focused) = 0;
+  // The user brought an iconified window back (from the taskbar).
+  virtual void windowrestored() {}
   enum : int { mousedown, mouseup, mousemove, mousedblclick };
 };
 
@@ -40,6 +43,11 @@ class tformwindow {
   // Lets the user move or resize the window with the pointer that is down now.
   virtual void beginmove() = 0;
   virtual void beginresize(int edges) = 0;
+  // Cuts the window down to the union of the rectangles (outer-window coordinates); an empty
+  // list gives the whole window back.
+  virtual void setshape(const std::vector<trect>& rects) { (void)rects; }
+  // Hidden with its taskbar entry kept (iconic) instead of withdrawn; showing it again restores it.
+  virtual void iconify() {}
 };
 
 using tformwindowfactory = std::unique_ptr<tformwindow> (*)(tformwindowsink* sink, int width, int height);

@@ -15,5 +15,6 @@ class tscreeninfo {
 
 // The current screen: the X server's unless a test installed another.
 tscreeninfo& screeninfo();
-// nullptr puts the X server's back. The caller keeps ownership.
-void setscreeninfo(tscreeninfo* screen);
+// nullptr puts the X server's back. The caller keeps ownership; the one
+// installed before (nullptr for the X server's) is returned, to be put back.
+tscreeninfo* setscreeninfo(tscreeninfo* screen);

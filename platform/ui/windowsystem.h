@@ -62,5 +62,6 @@ class twindowsystem {
 
 // The window system in use: the X server's unless a test installed another.
 twindowsystem& windowsystem();
-// nullptr puts the X server's back. The caller keeps ownership.
-void setwindowsystem(twindowsystem* ws);
+// nullptr puts the X server's back. The caller keeps ownership; the one
+// installed before (nullptr for the X server's) is returned, to be put back.
+twindowsystem* setwindowsystem(twindowsystem* ws);

@@ -9,6 +9,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <utility>
 
 #include "platform/ui/eventloop.h"
 #include "platform/x11/xdisplay.h"
@@ -149,4 +150,4 @@ teventloop& eventloop() {
   return installed ? *installed : real;
 }
 
-void seteventloop(teventloop* loop) { installed = loop; }
+teventloop* seteventloop(teventloop* loop) { return std::exchange(installed, loop); }

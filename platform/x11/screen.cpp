@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <utility>
 
 #include "platform/x11/xdisplay.h"
 
@@ -87,4 +88,4 @@ tscreeninfo& screeninfo() {
   return x11;
 }
 
-void setscreeninfo(tscreeninfo* screen) { current() = screen; }
+tscreeninfo* setscreeninfo(tscreeninfo* screen) { return std::exchange(current(), screen); }

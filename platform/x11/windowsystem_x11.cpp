@@ -11,6 +11,7 @@
 #include <cstring>
 #include <deque>
 #include <map>
+#include <utility>
 
 #include "platform/ui/windowsystem.h"
 #include "platform/x11/errortrap.h"
@@ -262,4 +263,4 @@ twindowsystem* installed = nullptr;
 
 twindowsystem& windowsystem() { return installed ? *installed : x11windowsystem(); }
 
-void setwindowsystem(twindowsystem* ws) { installed = ws; }
+twindowsystem* setwindowsystem(twindowsystem* ws) { return std::exchange(installed, ws); }

@@ -5,6 +5,7 @@
 #include <FL/x.H>
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/shape.h>
 #include <X11/keysym.h>
 #include <unistd.h>
 
@@ -89,7 +90,7 @@ class txformwindow : public tformwindow {
     XSetWindowAttributes a{};
     a.background_pixmap = None;
     a.event_mask = ExposureMask | StructureNotifyMask | ButtonPressMask | ButtonReleaseMask |
-                   PointerMotionMask | KeyPressMask | KeyReleaseMask | FocusChangeMask;
+                   PointerMotionMask | KeyPressMask | KeyReleaseMask | FocusChangeMask | PropertyChangeMask;
     w_ = XCreateWindow(d_, RootWindow(d_, screen), 0, 0, unsigned(std::max(1, width)),
                        unsigned(std::max(1, height)), 0, CopyFromParent, InputOutput, CopyFromParent,
                        CWBackPixmap | CWEventMask, &a);
@@ -134,9 +135,11 @@ class txformwindow : public tformwindow {
   }
 
   void setvisible(bool visible) override {
-    if (visible == mapped_) return;
+    if (visible == mapped_ && !iconic_) return;
     mapped_ = visible;
+    iconic_ = false;
     if (visible) {
+      setinitialstate(NormalState);
       sethints();
       setstateatoms();
       XMapRaised(d_, w_);
@@ -195,6 +198,33 @@ class txformwindow : public tformwindow {
       presentconverted(pic, r);
     }
     // No flush here: the loop flushes once before it waits, so the panels of one tick share a write.
+  }
+
+  void setshape(const std::vector<trect>& rects) override {
+    int event = 0, error = 0;
+    if (!XShapeQueryExtension(d_, &event, &error)) return;
+    if (rects.empty()) {
+      XShapeCombineMask(d_, w_, ShapeBounding, 0, 0, None, ShapeSet);
+    } else {
+      std::vector<XRectangle> xr;
+      for (const trect& r : rects) {
+        if (r.empty()) continue;
+        xr.push_back({short(r.left), short(r.top), (unsigned short)r.width(), (unsigned short)r.height()});
+      }
+      XShapeCombineRectangles(d_, w_, ShapeBounding, 0, 0, xr.data(), int(xr.size()), ShapeSet, Unsorted);
+    }
+    XFlush(d_);
+  }
+
+  // Hidden as an icon: mapped in the iconic state, so the window manager keeps a taskbar entry.
+  void iconify() override {
+    if (mapped_) return;
+    iconic_ = true;
+    sethints();
+    setstateatoms();
+    setinitialstate(IconicState);
+    XMapWindow(d_, w_);
+    XFlush(d_);
   }
 
   void beginmove() override { beginmoveresize(8); }
@@ -277,9 +307,23 @@ class txformwindow : public tformwindow {
           return true;
         }
         return false;  // family messages are the window system's
+      case PropertyNotify:
+        // The user restored the icon: the window manager moved it to NormalState.
+        if (iconic_ && e.xproperty.atom == xatom("WM_STATE") && wmstate() == NormalState) {
+          iconic_ = false;
+          sink_->windowrestored();
+        }
+        return true;
+      case ReparentNotify:
+        // A window manager (re)started and framed us: it reads the state anew, and is told again.
+        if (mapped_ && e.xreparent.parent != DefaultRootWindow(d_)) {
+          setstateatoms();
+          changestate(xatom("_NET_WM_STATE_ABOVE"), ontop_);
+          changestate(xatom("_NET_WM_STATE_SKIP_TASKBAR"), skiptaskbar_);
+        }
+        return true;
       default:
-        return e.type == MapNotify || e.type == UnmapNotify || e.type == ReparentNotify ||
-               e.type == GravityNotify || e.type == KeymapNotify;
+        return e.type == MapNotify || e.type == UnmapNotify || e.type == GravityNotify || e.type == KeymapNotify;
     }
   }
 
@@ -296,6 +340,28 @@ class txformwindow : public tformwindow {
     if (installed) return;
     installed = true;
     Fl::add_system_handler(systemhandler, nullptr);
+  }
+
+  void setinitialstate(int state) {
+    XWMHints* h = XAllocWMHints();
+    h->flags = StateHint | InputHint;
+    h->initial_state = state;
+    h->input = True;
+    XSetWMHints(d_, w_, h);
+    XFree(h);
+  }
+
+  long wmstate() {
+    Atom type;
+    int format;
+    unsigned long n = 0, after;
+    unsigned char* data = nullptr;
+    long state = WithdrawnState;
+    if (XGetWindowProperty(d_, w_, xatom("WM_STATE"), 0, 2, False, AnyPropertyType, &type, &format, &n, &after,
+                           &data) == Success && data && format == 32 && n >= 1)
+      state = reinterpret_cast<long*>(data)[0];
+    if (data) XFree(data);
+    return state;
   }
 
   void sethints() {
@@ -421,6 +487,7 @@ class txformwindow : public tformwindow {
   int depth_;
   bool direct_;
   bool mapped_ = false;
+  bool iconic_ = false;
   bool ontop_ = false, skiptaskbar_ = false;
   int left_ = 0, top_ = 0, width_ = 1, height_ = 1, minw_ = 1, minh_ = 1;
   Time lastpress_ = 0;

@@ -3,11 +3,10 @@
 //   dibtool convert IN OUT --format 1|4|4rle|8|8rle|24 [--high-quality] [--mask-color RRGGBB]
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
-#include <system_error>
 
 #include "platform/graphics/graphic.h"
+#include "platform/os/terminal.h"
 #include "surface/bitmapex.h"
 
 namespace {
@@ -38,11 +37,7 @@ const char* compressionname(std::uint32_t c) {
 }
 
 // The progress bar goes to a terminal only (no escape codes in logs).
-bool stderristerminal() {
-  std::error_code ec;
-  const std::string target = std::filesystem::read_symlink("/proc/self/fd/2", ec).string();
-  return !ec && (target.rfind("/dev/pts/", 0) == 0 || target.rfind("/dev/tty", 0) == 0);
-}
+bool stderristerminal() { return isterminal(tstandardstream::error); }
 
 int fail(const std::string& what) {
   std::fprintf(stderr, "dibtool: %s\n", what.c_str());

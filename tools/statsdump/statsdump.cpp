@@ -134,7 +134,7 @@ void dump(tlinuxsystem& sys, tpanels& p) {
 
 int main(int argc, char** argv) {
   long interval = 0, count = 0;
-  std::string proc = "/proc", sysroot = "/sys";
+  std::string proc = tlinuxsystem::defaultprocroot, sysroot = tlinuxsystem::defaultsysroot;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     auto value = [&]() -> const char* {
@@ -157,7 +157,7 @@ int main(int argc, char** argv) {
     }
   }
   tlinuxsystem sys(proc, sysroot);
-  setsysteminfo(&sys);
+  tsysteminfo* before = setsysteminfo(&sys);
   {
     tpanels panels;
     // The figures as the strip shows them once it has settled: no easing.
@@ -177,6 +177,6 @@ int main(int argc, char** argv) {
       }
     }
   }
-  setsysteminfo(nullptr);
+  setsysteminfo(before);
   return 0;
 }

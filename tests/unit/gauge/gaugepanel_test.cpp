@@ -297,7 +297,7 @@ TEST_F(gaugepanel, PaintRebuildsAfterAMoveOrResize) {
 }
 
 TEST_F(gaugepanel, RestoreDefaultColorsBringsBackThePlacedColours) {
-  writeprofile("p", {"titlecolor,255", "valuecolor,65280", "gaugecolor,16711680",
+  writeprofilelines("p", {"titlecolor,255", "valuecolor,65280", "gaugecolor,16711680",
                      "gaugeleftcolor,1", "gaugerightcolor,2"});
   auto* p = newpanel("p");
   p->Hibernation = true;
@@ -325,7 +325,7 @@ TEST_F(gaugepanel, RestoreDefaultColorsBringsBackThePlacedColours) {
 }
 
 TEST_F(gaugepanel, WithoutHibernationNothingIsReadOrWrittenButTheFileIsSaved) {
-  writeprofile("p", {"interlace,1", "titlecolor,255", "mine,kept"});
+  writeprofilelines("p", {"interlace,1", "titlecolor,255", "mine,kept"});
   auto* p = newpanel("p");
   p->setTitleColor(0x800000);
   p->endloading();
@@ -450,7 +450,7 @@ TEST_F(gaugepanel, AProfileRoundTripsToTheSameLook) {
 }
 
 TEST_F(gaugepanel, MissingKeysGiveTheDocumentedDefaults) {
-  writeprofile("p", {"unrelated,1"});
+  writeprofilelines("p", {"unrelated,1"});
   auto* p = newpanel("p");
   p->Hibernation = true;
   p->setInterlace(true);
@@ -476,7 +476,7 @@ TEST_F(gaugepanel, MissingKeysGiveTheDocumentedDefaults) {
 }
 
 TEST_F(gaugepanel, UnparsableValuesGiveTheDefaults) {
-  writeprofile("p", {"interlace,yes", "gradating,", "gaugevisible,x1", "titlecolor,red",
+  writeprofilelines("p", {"interlace,yes", "gradating,", "gaugevisible,x1", "titlecolor,red",
                      "titlefontsize,8pt", "titlefontstyle,bold", "visible,maybe",
                      "gradatingblightness,99999999999", "valuefontstyle,4096"});
   auto* p = newpanel("p");
@@ -497,7 +497,7 @@ TEST_F(gaugepanel, UnparsableValuesGiveTheDefaults) {
 }
 
 TEST_F(gaugepanel, AProfileCanHideAPanelWhichThenHoldsNoImages) {
-  writeprofile("p", {"visible,0"});
+  writeprofilelines("p", {"visible,0"});
   auto* p = newpanel("p");
   p->Hibernation = true;
   p->endloading();
@@ -512,7 +512,7 @@ TEST_F(gaugepanel, AProfileCanHideAPanelWhichThenHoldsNoImages) {
 TEST_F(gaugepanel, LongFontNamesAreCutAtACharacterBoundary) {
   std::string name;
   while (name.size() < 300) name += "ゴ";  // three bytes each
-  writeprofile("p", {"titlefontname," + name});
+  writeprofilelines("p", {"titlefontname," + name});
   auto* p = newpanel("p");
   p->Hibernation = true;
   p->endloading();

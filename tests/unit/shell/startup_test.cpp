@@ -1,7 +1,6 @@
 #include "shell/startup.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -10,6 +9,7 @@
 #include "platform/ui/application.h"
 #include "platform/fake/headlesswindow.h"
 #include "platform/fake/manualloop.h"
+#include "platform/os/process.h"
 #include "platform/os/programpath.h"
 #include "shell/_mainform.h"
 #include "util/texthelpers.h"
@@ -21,11 +21,11 @@ class Startup : public ::testing::Test {
  protected:
   void SetUp() override {
     useheadlessforms();
-    dir = fs::temp_directory_path() / ("quellix-start-" + std::to_string(getpid()));
+    dir = fs::temp_directory_path() / ("quellix-start-" + std::to_string(currentprocessid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
     // A name of our own, so no other run of these tests holds its lock.
-    setprogrampath((dir / ("Quellix.Test" + std::to_string(getpid()) + ".EXE")).string());
+    setprogrampath((dir / ("Quellix.Test" + std::to_string(currentprocessid()) + ".EXE")).string());
   }
   void TearDown() override {
     setprogrampath("");
@@ -44,7 +44,7 @@ class Startup : public ::testing::Test {
 }  // namespace
 
 TEST_F(Startup, MutexNameIsTheLowerCasedBaseName) {
-  EXPECT_EQ(getprogramname(), "quellix.test" + std::to_string(getpid()));
+  EXPECT_EQ(getprogramname(), "quellix.test" + std::to_string(currentprocessid()));
   EXPECT_FALSE(isanotherinstancerunning());
   tlockhandle h = createinstancemutex();
   ASSERT_NE(h, nolock);
@@ -55,7 +55,7 @@ TEST_F(Startup, MutexNameIsTheLowerCasedBaseName) {
   setprogrampath(other);
   EXPECT_FALSE(isanotherinstancerunning());
   // The same name in other capitals, from another folder, is the same mutex.
-  setprogrampath((dir / "sub" / ("QUELLIX.TEST" + std::to_string(getpid()) + ".bin")).string());
+  setprogrampath((dir / "sub" / ("QUELLIX.TEST" + std::to_string(currentprocessid()) + ".bin")).string());
   EXPECT_TRUE(isanotherinstancerunning());
   releaseinstancemutex(h);
   EXPECT_FALSE(isanotherinstancerunning());

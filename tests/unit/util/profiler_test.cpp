@@ -1,14 +1,13 @@
 #include "util/profiler.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "platform/os/files.h"
+#include "platform/os/process.h"
 #include "util/texthelpers.h"
 
 namespace fs = std::filesystem;
@@ -17,7 +16,7 @@ namespace {
 class Profiler : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() / ("quellix-prof-" + std::to_string(getpid()) + "-" +
+    dir = fs::temp_directory_path() / ("quellix-prof-" + std::to_string(currentprocessid()) + "-" +
                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir);
     fs::create_directories(dir);

@@ -14,6 +14,7 @@
 #include "platform/ui/application.h"
 #include "platform/graphics/canvas.h"
 #include "platform/ui/form.h"
+#include "support/x11/askclose.h"
 
 namespace {
 class XForms : public ::testing::Test {
@@ -147,14 +148,7 @@ TEST_F(XForms, TheWindowManagersCloseGoesThroughCloseQuery) {
   f.Show();
   Window w = Window(f.Handle());
   ASSERT_TRUE(until([&] { return viewable(w); }));
-  XEvent e{};
-  e.xclient.type = ClientMessage;
-  e.xclient.window = w;
-  e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
-  e.xclient.format = 32;
-  e.xclient.data.l[0] = long(XInternAtom(d, "WM_DELETE_WINDOW", False));
-  XSendEvent(d, w, False, NoEventMask, &e);
-  XFlush(d);
+  askclose(d, w);
   ASSERT_TRUE(until([&] { return asked == 1; }));
   EXPECT_TRUE(f.Visible());
   EXPECT_TRUE(viewable(w));

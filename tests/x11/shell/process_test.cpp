@@ -16,6 +16,8 @@
 #include <sstream>
 #include <thread>
 
+#include "support/x11/askclose.h"
+
 extern char** environ;
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -133,18 +135,6 @@ class Process : public ::testing::Test {
     return 0;
   }
 
-  void askclose(Window w) {
-    XEvent e{};
-    e.xclient.type = ClientMessage;
-    e.xclient.window = w;
-    e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
-    e.xclient.format = 32;
-    e.xclient.data.l[0] = long(XInternAtom(d, "WM_DELETE_WINDOW", False));
-    e.xclient.data.l[1] = CurrentTime;
-    XSendEvent(d, w, False, NoEventMask, &e);
-    XFlush(d);
-  }
-
   Display* d = nullptr;
   fs::path dir;
   std::string exe;
@@ -169,7 +159,7 @@ TEST_F(Process, OneCopyPerExecutableNameAndCloseEndsWithCodeZero) {
   EXPECT_NE(ow, 0u) << "a copy under another name runs beside the first";
 
   EXPECT_EQ(waitexit(first.pid, 0ms), -1) << "the first copy keeps running";
-  askclose(w);
+  askclose(d, w);
   EXPECT_EQ(waitexit(first.pid, 10s), 0) << slurp(first.errfile);
   started.erase(started.begin());
   EXPECT_NE(slurp((dir / "profile" / "profile_mainform").string()).find("clientwidth,"), std::string::npos);
@@ -178,8 +168,8 @@ TEST_F(Process, OneCopyPerExecutableNameAndCloseEndsWithCodeZero) {
   tchild again = start(exe);
   Window aw = findwindow(again.pid);
   EXPECT_NE(aw, 0u);
-  if (aw) askclose(aw);
-  if (ow) askclose(ow);
+  if (aw) askclose(d, aw);
+  if (ow) askclose(d, ow);
   EXPECT_EQ(waitexit(again.pid, 10s), 0);
   EXPECT_EQ(waitexit(other.pid, 10s), 0);
   started.clear();

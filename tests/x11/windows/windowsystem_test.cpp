@@ -12,9 +12,10 @@
 
 #include "peer.h"
 #include "platform/ui/windowsystem.h"
+#include "support/run.h"
+#include "support/x11/x11server.h"
 #include "util/systemhelpers.h"
 #include "util/windowseeker.h"
-#include "x11server.h"
 
 namespace {
 
@@ -47,16 +48,6 @@ bool managed(hwnd w) {
                                &after, &data) == Success && data && count > 0;
   if (data) XFree(data);
   return ok && listed(w);
-}
-
-std::string run(const std::string& command) {
-  std::string out;
-  if (FILE* f = popen(command.c_str(), "r")) {
-    char buf[4096];
-    while (std::size_t n = fread(buf, 1, sizeof buf, f)) out.append(buf, n);
-    pclose(f);
-  }
-  return out;
 }
 
 struct trecorder : tmessagereceiver {
@@ -100,13 +91,13 @@ TEST(x11windows, CaptionsAreSetInBothProperties) {
   ASSERT_TRUE(waituntil([&] { return listed(w); }));
   ASSERT_TRUE(windowsystem().setwindowtext(w, "1. Song - Winamp ♪"));
   EXPECT_EQ(windowsystem().getwindowtext(w), "1. Song - Winamp ♪");
-  std::string props = run("xprop -id " + std::to_string(w) + " _NET_WM_NAME WM_NAME");
+  std::string props = run("xprop -id " + std::to_string(w) + " _NET_WM_NAME WM_NAME").output;
   EXPECT_NE(props.find("_NET_WM_NAME(UTF8_STRING) = \"1. Song - Winamp ♪\""), std::string::npos) << props;
   EXPECT_NE(props.find("WM_NAME("), std::string::npos) << props;
   EXPECT_NE(props.find("1. Song - Winamp"), props.rfind("_NET_WM_NAME")) << props;
   // A Latin-1 caption goes into WM_NAME as a plain string.
   ASSERT_TRUE(windowsystem().setwindowtext(w, "plain"));
-  props = run("xprop -id " + std::to_string(w) + " WM_NAME");
+  props = run("xprop -id " + std::to_string(w) + " WM_NAME").output;
   EXPECT_NE(props.find("WM_NAME(STRING) = \"plain\""), std::string::npos) << props;
   // A client that sets only the old property, in Latin-1: read as UTF-8.
   peer.command("oldname w 636166E9");

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "fixturetree.h"
 #include "platform/fake/simulatedsystem.h"
 #include "platform/os/sysinfo.h"
+#include "support/fixturetree.h"
 
 namespace {
 

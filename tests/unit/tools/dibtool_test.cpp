@@ -1,31 +1,20 @@
 // The dibtool program: info, conversions, and one clear line for each failure.
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <random>
 
+#include "support/run.h"
 #include "surface/bitmapex.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct result {
-  int status;
-  std::string output;  // stdout and stderr
-};
-
-result run(const std::string& args) {
-  const std::string cmd = std::string(QUELLIX_BINARY_DIR) + "/tools/dibtool " + args + " 2>&1";
-  result r{0, {}};
-  FILE* p = popen(cmd.c_str(), "r");
-  std::array<char, 512> buf{};
-  while (p && fgets(buf.data(), int(buf.size()), p)) r.output += buf.data();
-  r.status = p ? pclose(p) : -1;
-  return r;
+// stdout and stderr of dibtool with these arguments.
+tcommandresult dibtool(const std::string& args) {
+  return run(std::string(QUELLIX_BINARY_DIR) + "/tools/dibtool " + args + " 2>&1");
 }
 
 class Dibtool : public ::testing::Test {
@@ -59,7 +48,7 @@ class Dibtool : public ::testing::Test {
 };
 
 TEST_F(Dibtool, InfoTellsSizeDepthAndFormat) {
-  result r = run("info " + path("noise.bmp"));
+  tcommandresult r = dibtool("info " + path("noise.bmp"));
   EXPECT_EQ(r.status, 0);
   EXPECT_NE(r.output.find("20 x 10"), std::string::npos) << r.output;
   EXPECT_NE(r.output.find("bit count:    24"), std::string::npos);
@@ -72,14 +61,14 @@ TEST_F(Dibtool, ConvertsToEveryFormatThatFits) {
     TDIBPixelFormat expect;
   } cases[] = {{"8", pf8Bit}, {"4", pf4Bit}, {"1", pf1Bit}, {"24", pf24Bit}};
   for (auto c : cases) {
-    result r = run("convert " + path("noise.bmp") + " " + path("out.bmp") + " --format " + c.format + " --high-quality");
+    tcommandresult r = dibtool("convert " + path("noise.bmp") + " " + path("out.bmp") + " --format " + c.format + " --high-quality");
     ASSERT_EQ(r.status, 0) << r.output;
     EXPECT_EQ(r.output, "");  // no progress bar without a terminal
     tbitmapex b;
     b.LoadFromFile((dir / "out.bmp").string());
     EXPECT_EQ(b.PixelFormat(), c.expect) << c.format;
   }
-  ASSERT_EQ(run("convert " + path("noise.bmp") + " " + path("mask.bmp") + " --format 1 --mask-color FFFFFF").status, 0);
+  ASSERT_EQ(dibtool("convert " + path("noise.bmp") + " " + path("mask.bmp") + " --format 1 --mask-color FFFFFF").status, 0);
   tbitmapex m;
   m.LoadFromFile((dir / "mask.bmp").string());
   EXPECT_EQ(m.GetPixel(3, 4), 1u);
@@ -101,7 +90,7 @@ TEST_F(Dibtool, FailuresGiveOneLineAndNonZeroStatus) {
       {"convert " + path("noise.bmp") + " " + path("o.bmp") + " --format 8 --mask-color red", "bad --mask-color"},
   };
   for (auto& c : cases) {
-    result r = run(c.args);
+    tcommandresult r = dibtool(c.args);
     EXPECT_NE(r.status, 0) << c.args;
     EXPECT_NE(r.output.find(c.says), std::string::npos) << c.args << ": " << r.output;
     EXPECT_EQ(r.output.rfind("dibtool: ", 0), 0u) << r.output;

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <string>
 
+#include "support/run.h"
 #include "surface/bitmapex.h"
 
 namespace fs = std::filesystem;
@@ -21,12 +22,13 @@ std::vector<std::uint8_t> readfile(const fs::path& p) {
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
-int run(const std::string& cmd) { return std::system((cmd + " >/dev/null 2>&1").c_str()); }
+// Exit status of a command whose output does not matter.
+int status(const std::string& cmd) { return run(cmd + " >/dev/null 2>&1").status; }
 
 class Interop : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!fs::exists(imconvert) || run(std::string(python) + " -c 'import PIL'") != 0)
+    if (!fs::exists(imconvert) || status(std::string(python) + " -c 'import PIL'") != 0)
       GTEST_SKIP() << "needs imagemagick and python3-pil (scripts/deps.sh test)";
     dir = fs::temp_directory_path() / ("quellix-dib-interop-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
                                        "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -40,12 +42,12 @@ class Interop : public ::testing::Test {
   // The picture as RGB bytes, top row first, as each decoder sees it.
   std::vector<std::uint8_t> bymagick(const fs::path& f) {
     fs::path out = dir / "im.rgb";
-    EXPECT_EQ(run(std::string(imconvert) + " '" + f.string() + "' -depth 8 rgb:'" + out.string() + "'"), 0) << f;
+    EXPECT_EQ(status(std::string(imconvert) + " '" + f.string() + "' -depth 8 rgb:'" + out.string() + "'"), 0) << f;
     return readfile(out);
   }
   std::vector<std::uint8_t> bypillow(const fs::path& f) {
     fs::path out = dir / "pil.rgb";
-    EXPECT_EQ(run(std::string(python) +
+    EXPECT_EQ(status(std::string(python) +
                   " -c 'import sys; from PIL import Image; open(sys.argv[2],\"wb\").write(Image.open(sys.argv[1]).convert(\"RGB\").tobytes())' '" +
                   f.string() + "' '" + out.string() + "'"),
               0)
@@ -77,7 +79,7 @@ class Interop : public ::testing::Test {
 
 TEST_F(Interop, TheirFilesLoadWithTheirPixels) {
   const fs::path plasma = dir / "plasma.png";
-  ASSERT_EQ(run(std::string(imconvert) + " -size 37x23 -seed 5 plasma:fractal '" + plasma.string() + "'"), 0);
+  ASSERT_EQ(status(std::string(imconvert) + " -size 37x23 -seed 5 plasma:fractal '" + plasma.string() + "'"), 0);
   const std::string src = "'" + plasma.string() + "'";
   struct {
     const char* name;
@@ -100,7 +102,7 @@ TEST_F(Interop, TheirFilesLoadWithTheirPixels) {
     const fs::path p = dir / f.name;
     std::string cmd = f.make;
     cmd.replace(cmd.find("%s"), 2, p.string());
-    ASSERT_EQ(run(cmd), 0) << cmd;
+    ASSERT_EQ(status(cmd), 0) << cmd;
     SCOPED_TRACE(f.name);
     const auto truth = std::string(f.name).rfind("pil", 0) == 0 ? bypillow(p) : bymagick(p);
     ASSERT_EQ(truth.size(), 37u * 23 * 3) << f.name;
@@ -131,7 +133,7 @@ save('rgb565.bmp', 16, 3, [0xF800, 0x07E0, 0x001F], [random.getrandbits(16) for 
 save('xrgb.bmp', 32, 0, [], [random.getrandbits(24) for _ in range(n)])
 save('bgrx.bmp', 32, 3, [0xFF000000, 0x00FF0000, 0x0000FF00], [random.getrandbits(32) & 0xFFFFFF00 for _ in range(n)])
 )";
-  ASSERT_EQ(run(std::string(python) + " '" + script.string() + "' '" + dir.string() + "'"), 0);
+  ASSERT_EQ(status(std::string(python) + " '" + script.string() + "' '" + dir.string() + "'"), 0);
   for (const char* name : {"rgb555.bmp", "rgb565.bmp", "xrgb.bmp", "bgrx.bmp"}) {
     // Channels narrower than 8 bits are shifted up, not scaled: their low
     // bits are 0 here, where Pillow repeats the top bits into them.
@@ -149,7 +151,7 @@ save('bgrx.bmp', 32, 3, [0xFF000000, 0x00FF0000, 0x0000FF00], [random.getrandbit
 TEST_F(Interop, OurFilesOpenWithTheSamePixelsInBoth) {
   // Flat areas, so that the run-length encodings fit.
   const fs::path src = dir / "shapes.bmp";
-  ASSERT_EQ(run(std::string(imconvert) + " -size 61x41 xc:'#3060a0' -fill '#f0e010' -draw 'rectangle 8,5 40,30' -fill '#20c040' -draw 'rectangle 30,20 55,38' +antialias BMP3:'" +
+  ASSERT_EQ(status(std::string(imconvert) + " -size 61x41 xc:'#3060a0' -fill '#f0e010' -draw 'rectangle 8,5 40,30' -fill '#20c040' -draw 'rectangle 30,20 55,38' +antialias BMP3:'" +
                 src.string() + "'"),
             0);
   const TDIBPixelFormat formats[] = {pf24Bit, pf8Bit, pf8BitRLE, pf4Bit, pf4BitRLE, pf1Bit};

@@ -4,24 +4,15 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
 
-namespace {
+#include "support/run.h"
 
-std::string run(const std::string& command) {
-  std::string out;
-  if (FILE* f = popen(command.c_str(), "r")) {
-    char buf[4096];
-    while (std::size_t n = fread(buf, 1, sizeof buf, f)) out.append(buf, n);
-    pclose(f);
-  }
-  return out;
-}
+namespace {
 
 // "name value # source" lines.
 std::map<std::string, std::string> parsedump(const std::string& text) {
@@ -44,7 +35,7 @@ struct tfree {
 };
 
 tfree readfree() {
-  std::istringstream in(run("free -b"));
+  std::istringstream in(run("free -b").output);
   tfree f;
   std::string l, label;
   std::getline(in, l);
@@ -79,7 +70,7 @@ TEST(statsdump, AgreesWithFreeUptimeAndLoadavg) {
   tfree before = readfree();
   double uptimebefore = readuptime();
   std::string loadbefore = readloadavg();
-  auto dump = parsedump(run(tool));
+  auto dump = parsedump(run(tool).output);
   double uptimeafter = readuptime();
   std::string loadafter = readloadavg();
   tfree after = readfree();
@@ -123,7 +114,7 @@ TEST(statsdump, AgreesWithFreeUptimeAndLoadavg) {
 TEST(statsdump, ARestrictedSystemShowsUnknownTexts) {
   // Without a display: an unknown CPU load broadcasts to every window on it.
   std::string tool = "env -u DISPLAY " + std::string(QUELLIX_BINARY_DIR) + "/tools/statsdump";
-  auto dump = parsedump(run(tool + " --proc /nonexistent --sys /nonexistent -i 10 -n 1"));
+  auto dump = parsedump(run(tool + " --proc /nonexistent --sys /nonexistent -i 10 -n 1").output);
   EXPECT_EQ(dump["KERNEL\\CPUUsage"], "absent");
   EXPECT_EQ(dump["cpuloadpanel"], "Unknown");
   EXPECT_EQ(dump["freememorysizepanel"], "Unknown");

@@ -95,7 +95,6 @@ TEST_F(graphiccontrol, ClientOriginIsOnTheScreenInsideTheFormsFrame) {
 
 TEST(processmessageshelper, RunsWhatWaitsAndReturns) {
   tmanualloop loop;
-  seteventloop(&loop);
   int ran = 0;
   eventloop().post([&] {
     ++ran;
@@ -106,7 +105,6 @@ TEST(processmessageshelper, RunsWhatWaitsAndReturns) {
   processmessages();
   EXPECT_EQ(ran, 2);
   EXPECT_EQ(loop.pendingcount(), 0u);
-  seteventloop(nullptr);
 }
 
 }  // namespace

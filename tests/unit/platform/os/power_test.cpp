@@ -1,9 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 
-#include "fixturetree.h"
 #include "platform/os/sysinfo.h"
+#include "support/fixturetree.h"
 
 namespace {
 

@@ -1,18 +1,18 @@
 #include "util/systemhelpers.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
-#include "fixturetree.h"
 #include "platform/fake/fakewindowsystem.h"
 #include "platform/fake/simulatedsystem.h"
 #include "platform/os/process.h"
 #include "platform/os/sharedmemory.h"
+#include "support/fixturetree.h"
 
 namespace {
 
@@ -82,7 +82,7 @@ TEST(systemhelpers, AddRegionTakesTheFirstAndUnitesTheRest) {
 // Handle blocks as a family program would publish them.
 class handleblocks : public ::testing::Test {
  protected:
-  std::string name(const char* base) { return std::string(base) + "Test" + std::to_string(getpid()); }
+  std::string name(const char* base) { return std::string(base) + "Test" + std::to_string(currentprocessid()); }
   std::unique_ptr<tsharedmemory> publish(const std::string& n, const void* bytes, std::size_t len, std::size_t size) {
     auto b = tsharedmemory::create(n, size);
     EXPECT_TRUE(b);
@@ -133,38 +133,6 @@ TEST_F(handleblocks, TervoHostHandle) {
     EXPECT_EQ(readtervosurfacehandle(), 4194311);
   }
   EXPECT_EQ(readtervosurfacehandle(), -1);  // the host closed it: gone
-}
-
-TEST(sharedmemory, PerUserPrivateAndUnlinkedByItsCreator) {
-  std::string n = "ModeTest" + std::to_string(getpid());
-  std::string sys = tsharedmemory::systemname(n);
-  EXPECT_NE(sys.find("." + std::to_string(getuid()) + "."), std::string::npos);
-  {
-    auto b = tsharedmemory::create(n, 256);
-    ASSERT_TRUE(b);
-    EXPECT_EQ(b->size(), 256u);
-    EXPECT_EQ(b->data()[0], 0);
-    struct stat st;
-    ASSERT_EQ(stat(("/dev/shm" + sys).c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0600u);
-    b->data()[3] = 'q';
-    auto reader = tsharedmemory::open(n);
-    ASSERT_TRUE(reader);
-    EXPECT_EQ(reader->size(), 256u);
-    EXPECT_EQ(reader->data()[3], 'q');
-  }
-  EXPECT_FALSE(tsharedmemory::open(n));
-}
-
-TEST(sharedmemory, NamesCannotLeaveTheirFolder) {
-  for (const char* n : {"../../etc/passwd", "a/b", "x y", "ĉ"}) {
-    std::string sys = tsharedmemory::systemname(n);
-    EXPECT_EQ(sys.find('/', 1), std::string::npos) << n;
-    EXPECT_EQ(sys.find(".."), std::string::npos) << n;
-    auto b = tsharedmemory::create(n, 16);
-    ASSERT_TRUE(b) << n;
-    EXPECT_TRUE(tsharedmemory::open(n)) << n;
-  }
 }
 
 // The log console: a main window and twelve slot windows, as the console publishes them.
@@ -321,12 +289,11 @@ TEST(familysearch, WinampAndHarlune) {
 
 class programs : public ::testing::Test {
  protected:
-  void SetUp() override { char buf[4096]; start = getcwd(buf, sizeof buf); }
-  void TearDown() override { EXPECT_EQ(chdir(start.c_str()), 0); }
+  void SetUp() override { start = std::filesystem::current_path().string(); }
+  void TearDown() override { changecurrentfolder(start); }
   // An executable that writes its folder into the marker file.
   void makeprogram(const std::string& rel) {
-    tree.write(rel, "#!/bin/sh\npwd > \"" + tree.path("ran") + "\"\n");
-    chmod(tree.path(rel).c_str(), 0755);
+    tree.writeprogram(rel, "#!/bin/sh\npwd > \"" + tree.path("ran") + "\"\n");
   }
   bool waitfor(const std::string& rel) {
     for (int i = 0; i < 200; ++i) {
@@ -347,8 +314,7 @@ TEST_F(programs, ExistingFileIsStartedFromItsFolder) {
   std::string folder;
   std::getline(in, folder);
   EXPECT_EQ(std::filesystem::canonical(folder), std::filesystem::canonical(tree.path("tools")));
-  char buf[4096];
-  EXPECT_EQ(std::filesystem::canonical(getcwd(buf, sizeof buf)), std::filesystem::canonical(tree.path("tools")));
+  EXPECT_EQ(std::filesystem::canonical(std::filesystem::current_path()), std::filesystem::canonical(tree.path("tools")));
 }
 
 TEST_F(programs, MissingFileStartsNothing) {

@@ -18,10 +18,13 @@
 #include <thread>
 #include <vector>
 
+#include "support/x11/display.h"
+
 extern char** environ;
 
 class tx11server : public ::testing::Environment {
  public:
+  tx11server() { ownserverstarts(); }
   void SetUp() override {
     // Xvfb picks a free display itself and tells its number: no race with
     // other test programs starting servers at the same moment.

@@ -1,0 +1,225 @@
+#include "framework/advancedform.h"
+
+#include <algorithm>
+
+#include "gauge/displayhelpers.h"
+#include "platform/graphics/canvas.h"
+#include "platform/ui/application.h"
+#include "platform/ui/desktop.h"
+#include "platform/ui/messages.h"
+#include "util/systemhelpers.h"
+
+namespace {
+constexpr int mintracksize = 16;
+// Beyond this a stored coordinate is garbage, not a monitor far away.
+constexpr int farthest = 1 << 20;
+
+std::string componentname(tobject* sender) {
+  if (auto* c = dynamic_cast<tcomponent*>(sender)) return c->name();
+  return {};
+}
+}  // namespace
+
+tadvancedform::tadvancedform(tcomponent* owner) : tform(owner) {
+  application()->OnActivate = [this](tobject*) { ApplicationActivated(); };
+  application()->OnDeactivate = [this](tobject*) { ApplicationDeactivated(); };
+  application()->OnException = [this](tobject* sender, const std::exception& e) { reportexception(sender, e); };
+  labelheight = 12;
+  framewidth = SM_CXFRAME - 1;
+  frameheight = SM_CYFRAME - 1;
+  SetTervoSurfaceWnd(readtervosurfacehandle());
+  setMinSize(mintracksize, mintracksize);
+}
+
+tadvancedform::~tadvancedform() {
+  BeforeDestruction();
+  profile.reset();
+  hwndview = nullptr;
+  hwndmapping.reset();
+}
+
+void tadvancedform::BeforeDestruction() {
+  if (destroyed_) return;
+  destroyed_ = true;
+  if (desktopsubscription_) desktop().unsubscribe(desktopsubscription_);
+  desktopsubscription_ = 0;
+  guardedcall(this, [this] { SaveProfile(); });
+  // Another window may have taken the events since; only ours are cleared.
+  application()->OnException = nullptr;
+  application()->OnActivate = nullptr;
+  application()->OnDeactivate = nullptr;
+}
+
+void tadvancedform::SetTervoSurfaceWnd(std::int64_t wnd) {
+  tervosurfacewnd = wnd;
+  labeltabvisible = wnd == -1;
+}
+
+void tadvancedform::Loaded() {
+  tform::Loaded();
+  publishhandle();
+  try {
+    profile = std::make_unique<tprofiler>("profile_" + name());
+  } catch (const std::exception&) {
+    // An unreadable profile: the window runs on its defaults and saves nothing over the file.
+    profile.reset();
+  }
+  TakeDefaultPlacement();
+  restoreplacement();
+  lockmove = profile ? profile->readbool("lockmove", false) : false;
+  guardedcall(this, [this] { Resize(); });
+  desktopsubscription_ = desktop().subscribe([this](int changes) {
+    if (changes & (dcwallpaper | dcworkarea | dcmonitors)) receivemessage(WM_WININICHANGE, 0, 0);
+  });
+}
+
+void tadvancedform::publishhandle() {
+  if (sharedname.empty()) return;
+  hwndmapping = tsharedmemory::create(sharedname + "HWnd", 256);
+  // Without the block the window simply goes on unpublished.
+  if (!hwndmapping || hwndmapping->size() < 256) {
+    hwndmapping.reset();
+    return;
+  }
+  hwndview = hwndmapping->data();
+  std::string text = std::to_string(static_cast<std::int64_t>(Handle()));
+  std::fill(hwndview, hwndview + 256, 0);
+  std::copy(text.begin(), text.end(), hwndview);
+}
+
+void tadvancedform::restoreplacement() {
+  auto read = [this](const char* key, int def) { return profile ? profile->readinteger(key, def) : def; };
+  int left = read("left", defaultleft);
+  int top = read("top", defaulttop);
+  int clientwidth = read("clientwidth", defaultclientwidth);
+  int clientheight = read("clientheight", defaultclientheight);
+  // Garbage or a monitor that is gone must not lose the window: sizes within the desktop,
+  // and a window off every monitor comes back onto the nearest one.
+  std::vector<tmonitor> monitors = desktop().monitors();
+  trect all = monitors.empty() ? trect{0, 0, 8192, 8192} : monitors.front().bounds;
+  for (const auto& m : monitors)
+    all = {std::min(all.left, m.bounds.left), std::min(all.top, m.bounds.top), std::max(all.right, m.bounds.right),
+           std::max(all.bottom, m.bounds.bottom)};
+  int frame = 2 * FrameWidth();
+  clientwidth = std::clamp(clientwidth, std::max(1, mintracksize - frame), std::max(mintracksize, all.width() - frame));
+  clientheight =
+      std::clamp(clientheight, std::max(1, mintracksize - frame), std::max(mintracksize, all.height() - frame));
+  left = std::clamp(left, -farthest, farthest);
+  top = std::clamp(top, -farthest, farthest);
+  setLeft(left);
+  setTop(top);
+  setClientWidth(clientwidth);
+  setClientHeight(clientheight);
+  trect onscreen = keeponscreen(monitors, {Left(), Top(), Left() + Width(), Top() + Height()});
+  if (onscreen.left != Left() || onscreen.top != Top() || onscreen.width() != Width() ||
+      onscreen.height() != Height())
+    SetBounds(onscreen.left, onscreen.top, onscreen.width(), onscreen.height());
+}
+
+void tadvancedform::TakeDefaultPlacement() {
+  defaultleft = Left();
+  defaulttop = Top();
+  defaultclientwidth = ClientWidth();
+  defaultclientheight = ClientHeight();
+}
+
+void tadvancedform::SettingsChanged() {}
+void tadvancedform::ApplicationActivated() {}
+void tadvancedform::ApplicationDeactivated() {}
+void tadvancedform::StartUp() {}
+
+void tadvancedform::SaveProfile() {
+  if (!profile) return;
+  profile->writeinteger("left", Left());
+  profile->writeinteger("top", Top());
+  profile->writeinteger("clientwidth", ClientWidth());
+  profile->writeinteger("clientheight", ClientHeight());
+  profile->writebool("lockmove", lockmove);
+  try {
+    profile->save();
+  } catch (const std::exception&) {
+    // The store keeps its lines and tries again when it is released.
+  }
+}
+
+void tadvancedform::KeyDown(int& key, tshiftstate shift) {
+  tform::KeyDown(key, shift);
+  if (lockmove) return;
+  int step = (shift & ssShift) ? 4 : 1;
+  int dx = 0, dy = 0;
+  if (key == vk::Left) dx = -step;
+  if (key == vk::Right) dx = step;
+  if (key == vk::Up) dy = -step;
+  if (key == vk::Down) dy = step;
+  if (dx == 0 && dy == 0) return;
+  // Ctrl moves and Alt resizes, independently: with both the window does both.
+  int left = Left(), top = Top(), width = Width(), height = Height();
+  if (shift & ssCtrl) {
+    left += dx;
+    top += dy;
+  }
+  if (shift & ssAlt) {
+    width = std::max(mintracksize, width + dx);
+    height = std::max(mintracksize, height + dy);
+  }
+  if (left != Left() || top != Top() || width != Width() || height != Height()) SetBounds(left, top, width, height);
+}
+
+void tadvancedform::DoShow() {
+  tform::DoShow();
+  application()->ShowMainForm = true;
+}
+
+void tadvancedform::DoHide() {
+  tform::DoHide();
+  application()->ShowMainForm = false;
+}
+
+void tadvancedform::Paint() {
+  tform::Paint();
+  if (!tervomode) return;
+  tcanvas* c = Canvas();
+  if (!c) return;
+  c->Font().setName("Arial");
+  c->Font().setSize(7);
+  c->Brush().setStyle(bsClear);
+  c->TextOut(0, 0, framelabel);
+}
+
+std::vector<trect> tadvancedform::OutlineRects() const {
+  int w = Width(), h = Height(), fw = framewidth, fh = frameheight;
+  std::vector<trect> rects;
+  if (labeltabvisible) rects.push_back({0, 0, gettextwidth(framelabel, Font()) + 7, labelheight + fh});
+  rects.push_back({0, 0, w, fh});
+  rects.push_back({0, 0, fw, h});
+  rects.push_back({w - fw, 0, w, h});
+  rects.push_back({0, h - fh, w, h});
+  return rects;
+}
+
+void tadvancedform::Resize() {
+  tform::Resize();
+  if (tervomode) setShape(OutlineRects());
+}
+
+std::intptr_t tadvancedform::WndProc(unsigned msg, std::uintptr_t wparam, std::intptr_t lparam) {
+  if (msg == WM_SYSCOMMAND && lockmove) {
+    unsigned command = unsigned(wparam) & 0xFFF0;
+    if (command == SC_SIZE || command == SC_MOVE) return 0;
+  }
+  std::intptr_t result = tform::WndProc(msg, wparam, lparam);
+  if (msg == WM_WININICHANGE) SettingsChanged();
+  return result;
+}
+
+std::string tadvancedform::ReportText(const std::string& title, const std::string& component) {
+  return "'" + title + "' 所有のオブジェクト '" + component + "' で例外が発生しました。";
+}
+
+std::string tadvancedform::ReportCaption(const std::string& title) { return "例外 - Exception in '" + title + "'"; }
+
+void tadvancedform::reportexception(tobject* sender, const std::exception&) {
+  const std::string& title = application()->Title();
+  application()->MessageBox(ReportText(title, componentname(sender)), ReportCaption(title),
+                            MB_OK | MB_ICONINFORMATION);
+}

@@ -1,0 +1,172 @@
+#include "framework/primaryform.h"
+
+#include "platform/os/programpath.h"
+#include "platform/ui/application.h"
+#include "platform/ui/desktop.h"
+#include "platform/ui/messages.h"
+#include "util/systemhelpers.h"
+#include "util/texthelpers.h"
+
+namespace {
+constexpr std::size_t tiplength = 63;
+}
+
+tprimaryform::tprimaryform(tcomponent* owner) : tadvancedform(owner) {
+  // StartUp decides whether the window shows, not the message loop.
+  application()->ShowMainForm = false;
+}
+
+tprimaryform::~tprimaryform() {
+  BeforeDestruction();
+  if (desktopsubscription_) desktop().unsubscribe(desktopsubscription_);
+  if (trayicondata) trayicondata->remove();
+  trayicondata.reset();
+  application()->HelpCommand(HELP_QUIT, 0);
+}
+
+void tprimaryform::Loaded() {
+  tadvancedform::Loaded();
+  loadcompleted = true;
+  application()->HelpFile = getprogramfolder() + getprogramname() + ".html";
+  traytiptext = versiondialogalias
+                    ? versiondialogalias->ApplicationTitle() + " " + versiondialogalias->VersionValue()
+                    : std::string();
+  if (versiondialogalias) setCaption(versiondialogalias->ApplicationTitle());
+  trayicondata = trayiconfactory()(this);
+  if (versiondialogalias) {
+    trayicondata->seticon(versiondialogalias->SmallIcon());
+    trayicondata->settip(cuttip(versiondialogalias->ApplicationTitle()));
+  }
+  setstayontop(profile ? profile->readbool("stayontop", false) : false);
+  settaskbarvisible(profile ? profile->readbool("taskbarvisible", false) : false);
+  desktopsubscription_ = desktop().subscribe([this](int changes) { desktopchanged(changes); });
+}
+
+void tprimaryform::setstayontop(bool on) {
+  if (on == stayontop_) return;
+  stayontop_ = on;
+  ApplyStayOnTop();
+}
+
+void tprimaryform::settaskbarvisible(bool visible) {
+  if (visible == taskbarvisible_) return;
+  taskbarvisible_ = visible;
+  ApplyTaskbarVisible();
+}
+
+void tprimaryform::ApplyStayOnTop() { tform::setapplicationstayontop(stayontop_); }
+
+// An icon in the taskbar is the only way back while there is no notification area.
+void tprimaryform::ApplyTaskbarVisible() { setShowInTaskbar(taskbarvisible_ || iconified_); }
+
+void tprimaryform::ApplicationActivated() {
+  tadvancedform::ApplicationActivated();
+  ApplyStayOnTop();
+}
+
+void tprimaryform::ApplicationDeactivated() {
+  tadvancedform::ApplicationDeactivated();
+  ApplyStayOnTop();
+}
+
+void tprimaryform::SaveProfile() {
+  tadvancedform::SaveProfile();
+  if (!profile) return;
+  profile->writebool("stayontop", stayontop_);
+  profile->writebool("taskbarvisible", taskbarvisible_);
+  profile->writebool("visible", Visible());
+}
+
+void tprimaryform::StartUp() {
+  tadvancedform::StartUp();
+  bool visible = (profile ? profile->readbool("visible", true) : true) && !startediconic();
+  if (visible) {
+    Show();
+    BringToFront();
+  } else {
+    guardedcall(this, [this] { DoHide(); });
+  }
+  if (profile ? profile->readbool("firstboot", true) : true) {
+    guardedcall(this, [this] { FirstBoot(); });
+    if (profile) profile->writebool("firstboot", false);
+  }
+}
+
+void tprimaryform::FirstBoot() {}
+
+void tprimaryform::DoShow() {
+  tadvancedform::DoShow();
+  iconified_ = false;
+  ApplyTaskbarVisible();
+  if (trayicondata) trayicondata->remove();
+}
+
+void tprimaryform::DoHide() {
+  tadvancedform::DoHide();
+  if (destroying()) return;
+  iconified_ = !desktop().hastray() && desktop().haswindowmanager();
+  if (iconified_) setIconic(true);
+  ApplyTaskbarVisible();
+  if (trayicondata) {
+    if (!traytiptext.empty()) trayicondata->settip(cuttip(traytiptext));
+    trayicondata->add();
+  }
+}
+
+void tprimaryform::desktopchanged(int changes) {
+  if (changes & dcwindowmanager) {
+    ApplyStayOnTop();
+    ApplyTaskbarVisible();
+  }
+  if (!(changes & (dctray | dcwindowmanager)) || Visible() || destroying()) return;
+  // A notification area came (or went): the hidden window lives in the one that is there.
+  bool iconic = !desktop().hastray() && desktop().haswindowmanager();
+  if (iconic == iconified_) return;
+  iconified_ = iconic;
+  setIconic(iconic);
+  ApplyTaskbarVisible();
+}
+
+std::intptr_t tprimaryform::TrayWndProc(unsigned msg, std::uintptr_t, std::intptr_t lparam) {
+  if (msg != WM_USER) return 0;
+  switch (unsigned(lparam)) {
+    case WM_MOUSEMOVE:
+      if (trayicondata) trayicondata->settip(cuttip(traytiptext));
+      break;
+    case WM_LBUTTONDOWN:
+      if (!loadcompleted || !Enabled()) break;
+      windowsystem().setforegroundwindow(Handle());
+      application()->ProcessMessages();
+      setVisible(!Visible());
+      if (Visible()) BringToFront();
+      break;
+    case WM_RBUTTONDOWN:
+      if (!Enabled()) break;
+      windowsystem().setforegroundwindow(Handle());
+      application()->ProcessMessages();
+      if (PopupMenu) PopupTrayMenu(getcursorx(), getcursory());
+      break;
+    default:
+      break;
+  }
+  return 0;
+}
+
+void tprimaryform::PopupTrayMenu(int, int) {}
+
+std::string tprimaryform::cuttip(const std::string& text) {
+  std::size_t chars = 0, i = 0;
+  while (i < text.size() && chars < tiplength) {
+    auto b = static_cast<unsigned char>(text[i]);
+    std::size_t len = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 1;
+    i = std::min(text.size(), i + len);
+    ++chars;
+  }
+  return text.substr(0, i);
+}
+
+bool tprimaryform::startediconic() {
+  for (int i = 1; i <= paramcount(); ++i)
+    if (paramstr(i) == "-iconic" || paramstr(i) == "--iconic") return true;
+  return false;
+}

@@ -1,0 +1,150 @@
+// The X desktop: monitors from RandR, the work area, the window manager and
+// the tray found through their selections and properties on the root window,
+// and the root window's events turned into change notifications.
+#include "platform/ui/desktop.h"
+
+#include <FL/Fl.H>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/Xrandr.h>
+
+#include <map>
+#include <string>
+
+#include "platform/ui/screen.h"
+#include "platform/x11/errortrap.h"
+#include "platform/x11/xatoms.h"
+#include "platform/x11/xdisplay.h"
+
+namespace {
+
+Window readwindowproperty(Display* d, Window w, Atom prop) {
+  Atom type = None;
+  int format = 0;
+  unsigned long n = 0, after = 0;
+  unsigned char* data = nullptr;
+  Window result = None;
+  if (XGetWindowProperty(d, w, prop, 0, 1, False, XA_WINDOW, &type, &format, &n, &after, &data) == Success &&
+      data && format == 32 && n == 1)
+    result = Window(reinterpret_cast<unsigned long*>(data)[0]);
+  if (data) XFree(data);
+  return result;
+}
+
+class tx11desktop : public tdesktop {
+ public:
+  std::vector<tmonitor> monitors() override {
+    Display* d = xdisplay();
+    if (!d) return {};
+    int screen = DefaultScreen(d);
+    Window root = RootWindow(d, screen);
+    std::vector<trect> bounds;
+    int base = 0, error = 0, count = 0;
+    if (XRRQueryExtension(d, &base, &error)) {
+      if (XRRMonitorInfo* m = XRRGetMonitors(d, root, True, &count)) {
+        // The primary monitor first.
+        for (int pass = 0; pass < 2; ++pass)
+          for (int i = 0; i < count; ++i)
+            if (bool(m[i].primary) == (pass == 0) && m[i].width > 0 && m[i].height > 0)
+              bounds.push_back({m[i].x, m[i].y, m[i].x + m[i].width, m[i].y + m[i].height});
+        XRRFreeMonitors(m);
+      }
+    }
+    if (bounds.empty()) bounds.push_back({0, 0, DisplayWidth(d, screen), DisplayHeight(d, screen)});
+    trect work = screeninfo().workarea();
+    std::vector<tmonitor> result;
+    for (const trect& b : bounds) {
+      trect w = intersectrect(b, work);
+      result.push_back({b, w.empty() ? b : w});
+    }
+    return result;
+  }
+
+  bool haswindowmanager() override {
+    Display* d = xdisplay();
+    if (!d) return false;
+    Window root = DefaultRootWindow(d);
+    txerrortrap trap(d);
+    Window check = readwindowproperty(d, root, xatom("_NET_SUPPORTING_WM_CHECK"));
+    if (check == None) return false;
+    // A window manager that ended leaves its property behind, naming a window that is gone.
+    Window self = readwindowproperty(d, check, xatom("_NET_SUPPORTING_WM_CHECK"));
+    return !trap.failed() && self == check;
+  }
+
+  bool hastray() override {
+    Display* d = xdisplay();
+    if (!d) return false;
+    return XGetSelectionOwner(d, trayselection(d)) != None;
+  }
+
+  int subscribe(tdesktoplistener l) override {
+    Display* d = xdisplay();
+    if (d && !watching_) {
+      watching_ = true;
+      Window root = DefaultRootWindow(d);
+      XWindowAttributes a{};
+      XGetWindowAttributes(d, root, &a);
+      XSelectInput(d, root, a.your_event_mask | PropertyChangeMask | StructureNotifyMask);
+      int error = 0;
+      if (XRRQueryExtension(d, &randrbase_, &error)) XRRSelectInput(d, root, RRScreenChangeNotifyMask);
+      Fl::add_system_handler(systemhandler, this);
+      XFlush(d);
+    }
+    listeners_[++lastid_] = std::move(l);
+    return lastid_;
+  }
+
+  void unsubscribe(int id) override { listeners_.erase(id); }
+
+  static Atom trayselection(Display* d) {
+    std::string name = "_NET_SYSTEM_TRAY_S" + std::to_string(DefaultScreen(d));
+    return XInternAtom(d, name.c_str(), False);
+  }
+
+ private:
+  static int systemhandler(void* event, void* self) {
+    static_cast<tx11desktop*>(self)->handle(*static_cast<XEvent*>(event));
+    return 0;  // others (FLTK, the tray icon) may want the same event
+  }
+
+  void handle(const XEvent& e) {
+    Display* d = xdisplay();
+    Window root = DefaultRootWindow(d);
+    int changes = 0;
+    if (e.type == PropertyNotify && e.xproperty.window == root) {
+      Atom a = e.xproperty.atom;
+      if (a == xatom("_XROOTPMAP_ID") || a == xatom("ESETROOT_PMAP_ID")) changes |= dcwallpaper;
+      if (a == xatom("_NET_WORKAREA")) changes |= dcworkarea;
+      if (a == xatom("_NET_SUPPORTING_WM_CHECK")) changes |= dcwindowmanager;
+    } else if (e.type == ClientMessage && e.xclient.window == root && e.xclient.message_type == xatom("MANAGER") &&
+               Atom(e.xclient.data.l[1]) == trayselection(d)) {
+      changes |= dctray;
+    } else if (randrbase_ && e.type == randrbase_ + RRScreenChangeNotify) {
+      XRRUpdateConfiguration(const_cast<XEvent*>(&e));
+      changes |= dcmonitors;
+    }
+    if (!changes) return;
+    auto copy = listeners_;
+    for (auto& [id, l] : copy)
+      if (listeners_.count(id)) l(changes);
+  }
+
+  bool watching_ = false;
+  int randrbase_ = 0;
+  std::map<int, tdesktoplistener> listeners_;
+  int lastid_ = 0;
+};
+
+tdesktop*& current() {
+  static tdesktop* d = nullptr;
+  return d;
+}
+}  // namespace
+
+tdesktop& desktop() {
+  static tx11desktop x11;
+  return current() ? *current() : x11;
+}
+
+void setdesktop(tdesktop* d) { current() = d; }
