@@ -38,8 +38,8 @@ BENCHMARK(BM_BitBltSrcPaint);
 // The panel's picture onto a 24-bit bottom-up surface (the shared surface).
 void BM_BitBltTo24BitSurface(benchmark::State& state) {
   tpanelimages p;
-  std::vector<std::uint8_t> bytes(std::size_t(DIBStride(900, 24)) * 30);
-  tpixelview v{bytes.data(), 900, 30, 24, DIBStride(900, 24), true};
+  std::vector<std::uint8_t> bytes(std::size_t(dibstride(900, 24)) * 30);
+  tpixelview v{bytes.data(), 900, 30, 24, dibstride(900, 24), true};
   tcanvas surface(v);
   for (auto _ : state) {
     surface.BitBlt(73 * 5, 0, W, H, p.composition.Canvas(), 0, 0, SRCCOPY);

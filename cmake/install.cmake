@@ -30,12 +30,18 @@ foreach(page ${manpages})
 endforeach()
 
 # Icons of the hicolor theme, drawn by the program's own icon code at build time.
-if(TARGET iconwriter)
-  foreach(size 16 22 24 32 48 64)
-    install(FILES ${CMAKE_BINARY_DIR}/icons/${size}x${size}/quellix.png
-            DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
-  endforeach()
-endif()
+set(QUELLIX_ICON_SIZES 16 22 24 32 48 64)
+set(icons)
+foreach(size ${QUELLIX_ICON_SIZES})
+  list(APPEND icons ${CMAKE_BINARY_DIR}/icons/${size}x${size}/apps/quellix.png)
+  install(FILES ${CMAKE_BINARY_DIR}/icons/${size}x${size}/apps/quellix.png
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+endforeach()
+add_custom_command(OUTPUT ${icons}
+  COMMAND iconpng ${CMAKE_BINARY_DIR}/icons ${QUELLIX_ICON_SIZES} >/dev/null
+  DEPENDS iconpng
+  COMMENT "Drawing the program's icons")
+add_custom_target(icons ALL DEPENDS ${icons})
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME quellix)

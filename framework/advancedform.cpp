@@ -7,6 +7,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/desktop.h"
 #include "platform/ui/messages.h"
+#include "util/familyblock.h"
 #include "util/systemhelpers.h"
 
 namespace {
@@ -58,33 +59,29 @@ void tadvancedform::SetTervoSurfaceWnd(std::int64_t wnd) {
 void tadvancedform::Loaded() {
   tform::Loaded();
   publishhandle();
-  try {
-    profile = std::make_unique<tprofiler>("profile_" + name());
-  } catch (const std::exception&) {
-    // An unreadable profile: the window runs on its defaults and saves nothing over the file.
-    profile.reset();
-  }
+  // An unreadable profile (a folder, a FIFO, no permission) ends the start
+  // before anything is written over the user's settings.
+  profile = std::make_unique<tprofiler>("profile_" + name());
   TakeDefaultPlacement();
   restoreplacement();
   lockmove = profile ? profile->readbool("lockmove", false) : false;
   guardedcall(this, [this] { Resize(); });
   desktopsubscription_ = desktop().subscribe([this](int changes) {
+    // A monitor unplugged under the window must not take the window with it.
+    if (changes & dcmonitors) {
+      trect r = keeponscreen(desktop().monitors(), {Left(), Top(), Left() + Width(), Top() + Height()});
+      if (r.left != Left() || r.top != Top() || r.width() != Width() || r.height() != Height())
+        SetBounds(r.left, r.top, r.width(), r.height());
+    }
     if (changes & (dcwallpaper | dcworkarea | dcmonitors)) receivemessage(WM_WININICHANGE, 0, 0);
   });
 }
 
 void tadvancedform::publishhandle() {
   if (sharedname.empty()) return;
-  hwndmapping = tsharedmemory::create(sharedname + "HWnd", 256);
   // Without the block the window simply goes on unpublished.
-  if (!hwndmapping || hwndmapping->size() < 256) {
-    hwndmapping.reset();
-    return;
-  }
-  hwndview = hwndmapping->data();
-  std::string text = std::to_string(static_cast<std::int64_t>(Handle()));
-  std::fill(hwndview, hwndview + 256, 0);
-  std::copy(text.begin(), text.end(), hwndview);
+  hwndmapping = ::publishhandle(sharedname + "HWnd", Handle());
+  hwndview = hwndmapping ? hwndmapping->data() : nullptr;
 }
 
 void tadvancedform::restoreplacement() {

@@ -30,8 +30,8 @@ int getworkareabottom() { return screeninfo().workarea().bottom; }
 
 namespace {
 
-// Measured like the original helpers: a scratch canvas whose font takes only
-// the name and size of the given font.
+// Measured on a scratch canvas whose font takes only the name and size of the
+// given font: style and colour never change the figure.
 tsize measure(const std::string& text, const tfont& font) {
   tcanvas scratch;
   scratch.Font().setName(font.Name());

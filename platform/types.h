@@ -43,7 +43,7 @@ struct tpoint {
   friend bool operator==(const tpoint&, const tpoint&) = default;
 };
 
-// Right and bottom are exclusive, as GDI's.
+// Right and bottom are exclusive: rectangles side by side share no pixel.
 struct trect {
   int left = 0, top = 0, right = 0, bottom = 0;
   int width() const { return right - left; }

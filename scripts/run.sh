@@ -4,6 +4,9 @@ set -u
 cd "$(dirname "$0")/.."
 scripts/deps.sh run || exit $?
 scripts/build.sh build || exit 1
+# A second copy would end at once without a word (and here leave only a black
+# screenshot): say which copy runs instead.
+scripts/running.sh quellix || exit 1
 if [ -n "${DISPLAY:-}" ]; then
   exec build/quellix "$@"
 fi

@@ -1,58 +1,293 @@
 #include "shell/_mainform.h"
 
+#include "gauge/displayhelpers.h"
+#include "gauge/gaugepanel.h"
+#include "panels/allocatedmemorysizepanel.h"
+#include "panels/batteryrestpanel.h"
+#include "panels/cpuloadpanel.h"
+#include "panels/diskcachesizepanel.h"
+#include "panels/freegdiresourcepanel.h"
+#include "panels/freememorysizepanel.h"
+#include "panels/freesystemresourcepanel.h"
+#include "panels/freeuserresourcepanel.h"
+#include "panels/pagefaultcountpanel.h"
+#include "panels/passedtimepanel.h"
+#include "panels/swapfilesizepanel.h"
+#include "panels/threadcountpanel.h"
+#include "platform/graphics/font.h"
 #include "platform/os/programpath.h"
+#include "platform/ui/application.h"
+#include "shell/striplayout.h"
+#include "util/systemhelpers.h"
 
 namespace {
-constexpr int defaultleft = 100, defaulttop = 100, defaultclientwidth = 897, defaultclientheight = 30;
-}
+constexpr tcolor lightblue = 16764074, lightpink = 13291511, lightgreen = 11205030;
 
-Tmainform::Tmainform(tcomponent* owner) : tform(owner) {
+// The values the window places on a panel before it loads its own profile.
+struct tplacedpanel {
+  const char* title;
+  tcolor titlecolor;
+  const char* value;
+  tcolor left, right;
+  bool maxautofix, maxautoadjust, visible;
+};
+constexpr tplacedpanel placed[Tmainform::panelcount] = {
+    {"FPS", clBlack, "Wait.", clYellow, lightblue, false, false, true},
+    {"Passed Time", clBlack, "0 27 04", clAqua, lightblue, false, true, false},
+    {"Battery", clNavy, "Nothing.", clYellow, lightblue, false, false, false},
+    {"CPU", clNavy, "Busy", lightblue, clRed, false, false, true},
+    {"Page Faults", clNavy, "46,466", lightblue, clRed, false, true, false},
+    {"Threads", clBlack, "33", clYellow, lightgreen, true, true, false},
+    {"System", clGreen, "55%", lightpink, clLime, false, false, true},
+    {"GDI", clGreen, "60%", lightpink, clLime, false, false, false},
+    {"User", clGreen, "55%", lightpink, clLime, false, false, false},
+    {"Allocated", clNavy, "86,236KB", lightblue, clRed, false, false, true},
+    {"Swapped", clNavy, "0KB", lightblue, clRed, false, true, false},
+    {"Free", clNavy, "203,972KB", lightpink, lightblue, false, true, true},
+    {"VCache", clNavy, "2,048KB", lightblue, clRed, false, true, false},
+};
+constexpr const char* panelnames[Tmainform::panelcount] = {
+    "fpspanel",          "passedtimepanel",          "batteryrestpanel",      "cpuloadpanel",
+    "pagefaultcountpanel", "threadcountpanel",       "freesystemresourcepanel", "freegdiresourcepanel",
+    "freeuserresourcepanel", "allocatedmemorysizepanel", "swapfilesizepanel", "freememorysizepanel",
+    "diskcachesizepanel"};
+}  // namespace
+
+Tmainform::Tmainform(tcomponent* owner) : ttransparentprimaryform(owner) {
   setname("mainform");
+  sharedname = "Quellix";
+  surfaceid = 0;
+  framelabel = "QL Frame";
   setCaption("Quellix");
   setPopup(true);
-  setMinSize(16, 16);
-  setClientWidth(defaultclientwidth);
-  setClientHeight(defaultclientheight);
+  Font().setName("Arial");
+  Font().setHeight(-9);
+  Font().setColor(clBlack);
+  // The design size; the stored or default placement replaces it while loading.
+  setClientWidth(468);
+  setClientHeight(84);
+  createpanels();
+  createmenu();
+  PopupMenu = MainPopupMenu;
+  versiondialog = new tversiondialog(this);
+  versiondialog->setname("versiondialog");
+  versiondialog->setApplicationTitle("Quellix");
+  versiondialog->setVersionValue("1.0");
+  versiondialog->setBuildDateValue("Build " __DATE__);
+  versiondialog->setProjectTitle("Strip");
+  versionalias_ = std::make_unique<tversionalias>(*versiondialog);
+  createtimers();
   OnCreate = [this](tobject* s) { FormCreate(s); };
-  OnClose = [this](tobject* s, tcloseaction& a) { FormClose(s, a); };
+  OnShow = [this](tobject* s) { FormShow(s); };
+  OnResize = [this](tobject* s) { FormResize(s); };
+  OnPaint = [this](tobject* s) { FormPaint(s); };
   OnCloseQuery = [this](tobject* s, bool& c) { FormCloseQuery(s, c); };
+  OnClose = [this](tobject* s, tcloseaction& a) { FormClose(s, a); };
+  OnKeyDown = [this](tobject* s, int& k, tshiftstate sh) { FormKeyDown(s, k, sh); };
+  OnMouseMove = [this](tobject* s, tshiftstate sh, int x, int y) { FormMouseMove(s, sh, x, y); };
   AfterConstruction();
 }
 
 Tmainform::~Tmainform() {
-  SaveProfile();
-  profile_.reset();
+  // The form's own destroy event would fire once this part is gone.
+  OnDestroy = nullptr;
+  FormDestroy(this);
+  BeforeDestruction();
+  versiondialogalias = nullptr;  // its adapter goes with this part
 }
 
-void Tmainform::Loaded() {
-  tform::Loaded();
-  profile_ = std::make_unique<tprofiler>("profile_" + name());
-  setLeft(profile_->readinteger("left", defaultleft));
-  setTop(profile_->readinteger("top", defaulttop));
-  setClientWidth(profile_->readinteger("clientwidth", defaultclientwidth));
-  setClientHeight(profile_->readinteger("clientheight", defaultclientheight));
+void Tmainform::createpanels() {
+  fpspanel = new tgaugepanel(this);
+  passedtimepanel = new TPassedTimePanel(this);
+  batteryrestpanel = new tbatteryrestpanel(this);
+  cpuloadpanel = new tcpuloadpanel(this);
+  pagefaultcountpanel = new tpagefaultcountpanel(this);
+  threadcountpanel = new tthreadcountpanel(this);
+  freesystemresourcepanel = new tfreesystemresourcepanel(this);
+  freegdiresourcepanel = new tfreegdiresourcepanel(this);
+  freeuserresourcepanel = new tfreeuserresourcepanel(this);
+  allocatedmemorysizepanel = new tallocatedmemorysizepanel(this);
+  swapfilesizepanel = new tswapfilesizepanel(this);
+  freememorysizepanel = new tfreememorysizepanel(this);
+  diskcachesizepanel = new tdiskcachesizepanel(this);
+  for (int i = 0; i < panelcount; ++i) {
+    tgaugepanel* p = panel(i);
+    const tplacedpanel& d = placed[i];
+    p->setname(panelnames[i]);
+    p->setParent(this);
+    p->SetBounds(0, 0, 73, 30);
+    p->setBlinkSignal(false);
+    p->setBeveling(bldouble);
+    p->setTitle(d.title);
+    p->setTitleColor(d.titlecolor);
+    tfont title;
+    title.setName("Arial");
+    title.setHeight(-11);
+    p->setTitleFont(title);
+    p->setValueFont(title);
+    tfont centre;
+    centre.setName("ＭＳ Ｐゴシック");
+    centre.setHeight(-12);
+    p->setCenterFont(centre);
+    p->setCenterColor(clBlack);
+    p->setValue(d.value);
+    p->setValueColor(clBlack);
+    p->setTransparentBackground(true);
+    p->setTransparentBackgroundHalftone(true);
+    p->setInterlace(false);
+    p->setTransparentForeground(true);
+    p->setGaugeColor(lightblue);
+    p->setGaugeLeftColor(d.left);
+    p->setGaugeRightColor(d.right);
+    p->setGaugeVisible(true);
+    p->MaxAutoFix = d.maxautofix;
+    p->MaxAutoAdjust = d.maxautoadjust;
+    p->Hibernation = true;
+    p->setVisible(d.visible);
+    p->OnMouseMove = [this](tobject* s, tshiftstate sh, int x, int y) { FormMouseMove(s, sh, x, y); };
+  }
 }
 
-void Tmainform::SaveProfile() {
-  if (!profile_) return;
-  profile_->writeinteger("left", Left());
-  profile_->writeinteger("top", Top());
-  profile_->writeinteger("clientwidth", ClientWidth());
-  profile_->writeinteger("clientheight", ClientHeight());
-  try {
-    profile_->save();
-  } catch (const std::exception&) {
-    // The store keeps its lines and reports the failure when it is released.
+tgaugepanel* Tmainform::panel(int i) const {
+  tgaugepanel* const all[panelcount] = {fpspanel,
+                                        passedtimepanel,
+                                        batteryrestpanel,
+                                        cpuloadpanel,
+                                        pagefaultcountpanel,
+                                        threadcountpanel,
+                                        freesystemresourcepanel,
+                                        freegdiresourcepanel,
+                                        freeuserresourcepanel,
+                                        allocatedmemorysizepanel,
+                                        swapfilesizepanel,
+                                        freememorysizepanel,
+                                        diskcachesizepanel};
+  return all[i];
+}
+
+void Tmainform::createtimers() {
+  auto make = [this](const char* name, int interval, bool enabled, void (Tmainform::*handler)(tobject*)) {
+    auto* t = new ttimer(this);
+    t->setname(name);
+    t->setEnabled(false);
+    t->setInterval(interval);
+    t->OnTimer = [this, handler](tobject* s) { (this->*handler)(s); };
+    t->setEnabled(enabled);
+    return t;
+  };
+  panelcontroltimer = make("panelcontroltimer", 33, true, &Tmainform::panelcontroltimerTimer);
+  slowpanelcontroltimer = make("slowpanelcontroltimer", 1000, true, &Tmainform::slowpanelcontroltimerTimer);
+  systemtimer = make("systemtimer", 1000, true, &Tmainform::systemtimerTimer);
+  erasemirrortimer = make("erasemirrortimer", 4000, false, &Tmainform::erasemirrortimerTimer);
+}
+
+int Tmainform::visiblepanelcount() const {
+  int n = 0;
+  for (int i = 0; i < panelcount; ++i) n += panel(i)->Visible() ? 1 : 0;
+  return n;
+}
+
+void Tmainform::setvertical(bool v) {
+  if (v == fvertical) return;
+  fvertical = v;
+  defaultsizingbuttonClick(this);
+}
+
+void Tmainform::TakeDefaultPlacement() {
+  ttransparentprimaryform::TakeDefaultPlacement();
+  versiondialogalias = versionalias_.get();
+  defaultleft = 40;
+  defaulttop = 76;
+  if (int n = visiblepanelcount()) {
+    tpoint size = defaultstripsize(n, fvertical);
+    defaultclientwidth = size.x;
+    defaultclientheight = size.y;
   }
 }
 
 void Tmainform::FormCreate(tobject*) {
   // Only the whole first argument, exactly, selects Tervo mode.
   tervomode = paramstr(1) == "/tervo";
+  for (int i = 0; i < panelcount; ++i) panel(i)->SurfaceMode = tervomode;
+  receivemessage(FM_CONNECTLOG, 0, 0);
+  if (tervomode) {
+    writelog("{Quellix} - Boot up - Tervo Mode");
+    versiondialog->setApplicationTitle(versiondialog->ApplicationTitle() + " Tervo");
+    versiondialog->setProjectTitle(versiondialog->ProjectTitle() + " Tervo");
+  } else {
+    writelog("{Quellix} - Boot up");
+  }
+  application()->OnActivate = [this](tobject*) { ApplyStayOnTop(); };
+  application()->OnDeactivate = [this](tobject*) { ApplyStayOnTop(); };
+  if (!profile) return;  // no settings store: the defaults stand
+  againstwinampmode = profile->readbool("againstwinampmode", false);
+  selfterminate = profile->readbool("selfterminate", true);
+  erasemirror = profile->readbool("erasemirror", false);
+  wavefileatendcpubusy = profile->readstring("wavefileatendcpubusy", "");
+  setvertical(profile->readbool("vertical", false));
+  panelcontroltimer->setInterval(profile->readinteger(panelcontroltimer->name() + "_interval", 33));
 }
 
-void Tmainform::FormCloseQuery(tobject*, bool& canclose) { canclose = true; }
+void Tmainform::SaveProfile() {
+  ttransparentprimaryform::SaveProfile();
+  if (!profile) return;
+  profile->writebool("againstwinampmode", againstwinampmode);
+  profile->writebool("selfterminate", selfterminate);
+  profile->writebool("erasemirror", erasemirror);
+  profile->writestring("wavefileatendcpubusy", wavefileatendcpubusy);
+  profile->writebool("vertical", fvertical);
+  profile->writeinteger(panelcontroltimer->name() + "_interval", panelcontroltimer->Interval());
+}
 
+void Tmainform::StartUp() {
+  ttransparentprimaryform::StartUp();
+  erasemirrortimer->setEnabled(true);
+}
+
+void Tmainform::FirstBoot() {
+  ttransparentprimaryform::FirstBoot();
+  // The property wizard opens here on its first page once it exists.
+}
+
+void Tmainform::FormShow(tobject*) { layoutpanels(); }
+void Tmainform::FormResize(tobject*) { layoutpanels(); }
+void Tmainform::FormPaint(tobject*) { ApplyStayOnTop(); }
+void Tmainform::FormCloseQuery(tobject*, bool& canclose) { canclose = true; }
 void Tmainform::FormClose(tobject*, tcloseaction& action) { action = caFree; }
 
-void Tmainform::StartUp() { Show(); }
+void Tmainform::FormDestroy(tobject*) {
+  if (destroyed_) return;
+  destroyed_ = true;
+  panelcontroltimer->setEnabled(false);
+  slowpanelcontroltimer->setEnabled(false);
+  writelog("{Quellix} - Terminated");
+}
+
+std::intptr_t Tmainform::WndProc(unsigned msg, std::uintptr_t wparam, std::intptr_t lparam) {
+  switch (msg) {
+    case FM_RESTARTSOURCES:
+      for (int i = 0; i < panelcount; ++i) {
+        tgaugepanel* p = panel(i);
+        if (!p->Visible()) continue;
+        p->StopSource();
+        p->StartSource();
+      }
+      return 0;
+    case FM_TERMINATE:
+      Close();
+      return 0;
+    case FM_CONNECTLOG:
+      connectlogconsole();
+      return 0;
+    case FM_TERVOHOSTCHANGED:
+      SetTervoSurfaceWnd(readtervosurfacehandle());
+      recapturebackground();
+      return 0;
+    case FM_HARLUNEHOSTCHANGED:
+    case FM_RECAPTURE:
+      recapturebackground();
+      return 0;
+    default:
+      return ttransparentprimaryform::WndProc(msg, wparam, lparam);
+  }
+}

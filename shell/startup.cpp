@@ -3,11 +3,14 @@
 #include <cstdio>
 #include <iostream>
 
+#include "dialogs/programicon.h"
 #include "platform/ui/application.h"
 #include "platform/ui/display.h"
+#include "platform/ui/eventloop.h"
 #include "platform/os/programpath.h"
 #include "shell/_mainform.h"
 #include "shell/commandline.h"
+#include "util/profiler.h"
 #include "util/systemhelpers.h"
 #include "util/texthelpers.h"
 
@@ -26,15 +29,25 @@ int runquellix() {
     finalizesystemhelpers();
     return 0;
   }
-  tlockhandle mutex = createinstancemutex();
+  // Given back when runquellix leaves, however it leaves: after the main
+  // window and every profile store have saved (or, when a start fails, after
+  // they have gone). A copy started in the meantime must not read profiles
+  // that are about to be replaced.
+  struct tinstanceguard {
+    tlockhandle mutex;
+    ~tinstanceguard() { releaseinstancemutex(mutex); }
+  } guard{createinstancemutex()};
+  // Before any window shows: a session that ends now must still save.
+  catchstopsignals();
   tapplication* app = application();
   app->ShowMainForm = false;
   app->setTitle("Quellix");
+  app->setIcon(programicon());
+  app->setIcon(programicon());
   auto* mainform = new Tmainform(app);
   app->CreateForm(mainform);
   mainform->StartUp();
   app->Run();
-  releaseinstancemutex(mutex);
   delete mainform;
   finalizesystemhelpers();
   return 0;
@@ -48,5 +61,11 @@ int quellixmain(int argc, char** argv) {
     std::fprintf(stderr, "quellix: cannot open the X display %s\n", displaydescription().c_str());
     return 1;
   }
-  return runquellix();
+  try {
+    return runquellix();
+  } catch (const EProfileUnreadable& e) {
+    // One line, and nothing written: the settings stay as the user left them.
+    std::fprintf(stderr, "quellix: %s\n", e.what());
+    return 1;
+  }
 }

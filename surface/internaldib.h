@@ -10,10 +10,9 @@
 #include <vector>
 
 #include "platform/graphics/bitmap.h"
+#include "platform/graphics/dibformat.h"
 #include "platform/graphics/palette.h"
 #include "surface/dibexceptions.h"
-
-constexpr int dibColorSlots = 260;  // 256 colours, plus room for the three bit-field masks
 
 struct TDIBDescriptor {
   std::int32_t ImageSize = 0;    // bytes of pixel data in the mapping
@@ -25,16 +24,6 @@ struct TDIBDescriptor {
 
 enum TDIBPixelFormat { pf1Bit, pf4Bit, pf4BitRLE, pf8Bit, pf8BitRLE, pf24Bit };
 
-// Bytes of one stored row of an uncompressed DIB.
-constexpr std::int64_t dibstride(std::int64_t width, int bitcount) {
-  return ((width * bitcount + 31) / 32) * 4;
-}
-// Bytes of rows x stride, or -1 when that is above the largest store (2^31 - 1).
-constexpr std::int64_t dibimagesize(std::int64_t rows, std::int64_t stride) {
-  constexpr std::int64_t limit = 0x7FFFFFFF;
-  if (rows < 0 || stride < 0 || (rows > 0 && stride > limit / rows)) return -1;
-  return rows * stride;
-}
 // Rows of a descriptor (its header height may be negative).
 inline std::int64_t dibrows(const TDIBDescriptor& d) {
   return d.Header.biHeight < 0 ? -std::int64_t(d.Header.biHeight) : d.Header.biHeight;
@@ -48,52 +37,6 @@ void releasedescriptor(TDIBDescriptor& d);
 
 // Pixel-format chain progress: called once per leaf of a colour reduction.
 using tdibprogress = void (*)(void* argument);
-
-// Where a DIB file comes from and goes to: read fills all n bytes or throws.
-class tdibreader {
- public:
-  virtual ~tdibreader() = default;
-  virtual void read(void* buffer, std::size_t n) = 0;
-};
-class tdibwriter {
- public:
-  virtual ~tdibwriter() = default;
-  virtual void write(const void* buffer, std::size_t n) = 0;
-};
-// Over a stream: a short stream raises its read error (EReadError).
-class tstreamdibreader : public tdibreader {
- public:
-  explicit tstreamdibreader(std::istream& in) : in_(in) {}
-  void read(void* buffer, std::size_t n) override;
-
- private:
-  std::istream& in_;
-};
-class tstreamdibwriter : public tdibwriter {
- public:
-  explicit tstreamdibwriter(std::ostream& out) : out_(out) {}
-  void write(const void* buffer, std::size_t n) override;
-
- private:
-  std::ostream& out_;
-};
-// A reader over bytes in memory; raises EReadError when they run out.
-class tmemorydibreader : public tdibreader {
- public:
-  tmemorydibreader(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
-  void read(void* buffer, std::size_t n) override;
-  std::size_t position() const { return pos_; }
-
- private:
-  const std::uint8_t* data_;
-  std::size_t size_;
-  std::size_t pos_ = 0;
-};
-class tvectordibwriter : public tdibwriter {
- public:
-  void write(const void* buffer, std::size_t n) override;
-  std::vector<std::uint8_t> bytes;
-};
 
 class tinternaldib {
  public:

@@ -3,11 +3,18 @@
 #include "platform/os/settingsfolder.h"
 
 #include <cstdio>
+#include <exception>
 
 #include "platform/os/files.h"
 #include "util/texthelpers.h"
 
 namespace {
+// Set when a settings file proved unreadable. While that error unwinds, the
+// program is ending: the stores that go with it must not write settings read
+// only in part over the user's. Once it has been caught (a handler that goes
+// on), saving is as before.
+bool unreadableunwinding = false;
+
 // The key is the text before the first comma (the whole line when there is none).
 std::string_view keyof(const std::string& line) {
   std::size_t comma = line.find(',');
@@ -31,11 +38,19 @@ std::string tprofiler::profilepath(const std::string& profilename) {
   return profilefolder() + profilename;
 }
 
+EProfileUnreadable::EProfileUnreadable(const std::string& filename, const std::string& reason)
+    : EFOpenError("cannot read the settings file " + filename + ": " + reason) {}
+
 tprofiler::tprofiler(const std::string& profilename) : filename_(profilepath(profilename)) {
   std::size_t sep = filename_.find_last_of('/');
   if (sep != std::string::npos) forcedirectories(filename_.substr(0, sep + 1));
   std::string content;
-  if (readwholefile(filename_, content)) lines_ = splitlines(content);
+  try {
+    if (readwholefile(filename_, content)) lines_ = splitlines(content);
+  } catch (const EFileUnreadable& e) {
+    unreadableunwinding = true;
+    throw EProfileUnreadable(filename_, e.reason);
+  }
 }
 
 tprofiler::~tprofiler() {
@@ -141,6 +156,10 @@ void tprofiler::writeinteger(const std::string& key, std::int32_t value) {
 void tprofiler::writebool(const std::string& key, bool value) { writestring(key, value ? "1" : "0"); }
 
 void tprofiler::save() {
+  if (unreadableunwinding) {
+    if (std::uncaught_exceptions() > 0) return;
+    unreadableunwinding = false;
+  }
   std::string content;
   for (const auto& l : lines_) {
     content += l;

@@ -5,12 +5,22 @@
 #include <string>
 #include <vector>
 
+#include "platform/exceptions.h"
 #include "platform/ui/component.h"
+
+// A settings file that is there but cannot be read (a folder, a FIFO, a
+// symlink loop, no permission). The message is the line the program ends
+// with: "cannot read the settings file <file>: <reason>".
+class EProfileUnreadable : public EFOpenError {
+ public:
+  EProfileUnreadable(const std::string& filename, const std::string& reason);
+};
 
 class tprofiler : public tobject {
  public:
   // Computes the file name, creates its folder and loads the file when it exists.
-  // A file that exists but cannot be read raises EFOpenError.
+  // A file that exists but cannot be read raises EProfileUnreadable; the
+  // stores destroyed while that error unwinds do not write their files.
   explicit tprofiler(const std::string& profilename);
   // Saves; a failure here is reported on standard error and never ends the program.
   ~tprofiler() override;
@@ -22,6 +32,7 @@ class tprofiler : public tobject {
   void writeinteger(const std::string& key, std::int32_t value);
   void writebool(const std::string& key, bool value);
   // Replaces the file atomically; EFCreateError / EWriteError on failure, lines kept.
+  // Does nothing while an unreadable settings file's error unwinds.
   void save();
 
   const std::string& filename() const { return filename_; }

@@ -47,8 +47,10 @@ bool parsedecimal(const std::string& s, std::int64_t& v) {
   std::uint64_t r = 0;
   for (; i < s.size(); ++i) {
     if (s[i] < '0' || s[i] > '9') return false;
-    r = r * 10 + unsigned(s[i] - '0');
-    if (r > std::uint64_t(INT64_MAX)) return false;
+    const unsigned d = unsigned(s[i] - '0');
+    // Checked before it is computed: a twentieth digit would wrap around 64 bits.
+    if (r > (std::uint64_t(INT64_MAX) - d) / 10) return false;
+    r = r * 10 + d;
   }
   v = negative ? -std::int64_t(r) : std::int64_t(r);
   return true;
@@ -207,10 +209,8 @@ void broadcastmessage(unsigned msg, std::uintptr_t wparam) {
 void redrawtoplevelwindows() {
   twindowsystem& ws = windowsystem();
   hwnd foreground = ws.getforegroundwindow();
-  for (hwnd w : ws.enumwindows()) {
-    if (!ws.isvisible(w)) continue;
-    ws.showwindow(w, false);
-    ws.showwindow(w, true);
-  }
+  // Unmapping and mapping other clients' windows would lose their desktop,
+  // stacking and iconic state under a window manager: redraw them instead.
+  ws.redrawscreen();
   if (foreground) ws.setforegroundwindow(foreground);
 }

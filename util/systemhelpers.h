@@ -86,5 +86,5 @@ const tlogconsolestate& logconsolestate();
 // Sends msg with wparam (lparam 0) to every top-level window, ours included;
 // a failure at one window does not stop the others.
 void broadcastmessage(unsigned msg, std::uintptr_t wparam);
-// Hides and shows every visible top-level window, then gives the foreground back.
+// Makes every window on the screen draw itself again, then gives the foreground back.
 void redrawtoplevelwindows();

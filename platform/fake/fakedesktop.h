@@ -3,12 +3,12 @@
 #pragma once
 #include <map>
 
+#include "platform/fake/installed.h"
 #include "platform/ui/desktop.h"
 
 class tfakedesktop : public tdesktop {
  public:
-  tfakedesktop() { setdesktop(this); }
-  ~tfakedesktop() override { setdesktop(nullptr); }
+  tfakedesktop() = default;
   tfakedesktop(const tfakedesktop&) = delete;
   tfakedesktop& operator=(const tfakedesktop&) = delete;
 
@@ -32,4 +32,7 @@ class tfakedesktop : public tdesktop {
   bool tray = true;
   std::map<int, tdesktoplistener> listeners;
   int lastid = 0;
+
+ private:
+  tinstalled<tdesktop, setdesktop> installed_{this};
 };

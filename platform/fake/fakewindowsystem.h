@@ -11,7 +11,7 @@
 
 class tfakewindowsystem : public twindowsystem {
  public:
-  enum tcall { sent, posted, shown, hidden, foreground, captionset };
+  enum tcall { sent, posted, shown, hidden, foreground, captionset, screenredrawn };
   struct tlogentry {
     tcall call;
     hwnd window;
@@ -54,6 +54,7 @@ class tfakewindowsystem : public twindowsystem {
   // A registered handle that is not yet a window becomes one (hidden, no caption).
   void registerreceiver(hwnd w, tmessagereceiver* r) override;
   void unregisterreceiver(hwnd w) override;
+  void redrawscreen() override { log_.push_back({screenredrawn, 0}); }
 
  private:
   struct twindow {

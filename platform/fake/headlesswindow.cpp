@@ -3,8 +3,10 @@
 #include <map>
 #include <memory>
 
+#include "platform/fake/fakedesktop.h"
 #include "platform/fake/faketrayicon.h"
 #include "platform/fake/fakewindowsystem.h"
+#include "platform/fake/headlesswidgets.h"
 
 namespace {
 std::map<std::uint64_t, theadlesswindow*>& all() {
@@ -45,6 +47,11 @@ void theadlesswindow::setcaption(const std::string& c) {
 
 void theadlesswindow::present(const tpixelview&, const trect& r) { presented.push_back(r); }
 
+twidgethost* theadlesswindow::widgethost() {
+  if (!widgets_) widgets_ = std::make_unique<theadlesswidgethost>();
+  return widgets_.get();
+}
+
 theadlesswindow* theadlesswindow::of(std::uint64_t handle) {
   auto it = all().find(handle);
   return it == all().end() ? nullptr : it->second;
@@ -52,6 +59,9 @@ theadlesswindow* theadlesswindow::of(std::uint64_t handle) {
 
 void useheadlessforms() {
   usefaketrayicons();
+  // Headless forms see the same desktop wherever the tests run, with or without a display.
+  static tfakedesktop* standard = nullptr;
+  if (!standard && !dynamic_cast<tfakedesktop*>(&desktop())) standard = new tfakedesktop();
   setformwindowfactory([](tformwindowsink* sink, int w, int h) -> std::unique_ptr<tformwindow> {
     return std::make_unique<theadlesswindow>(sink, w, h);
   });

@@ -1,10 +1,12 @@
 // Forms without a screen: the window only keeps what it was told, so tests can
 // read back bounds, visibility, caption and every rectangle put on screen.
 #pragma once
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/ui/formwindow.h"
+#include "platform/ui/widgethost.h"
 
 class theadlesswindow : public tformwindow {
  public:
@@ -30,6 +32,8 @@ class theadlesswindow : public tformwindow {
     ++shapecalls;
   }
   void iconify() override { iconic = true; }
+  twidgethost* widgethost() override;
+  void seticon(const ticon& i) override { icon = i; }
 
   trect bounds;
   bool visible = false, decorated = true, stayontop = false, skiptaskbar = false;
@@ -42,12 +46,14 @@ class theadlesswindow : public tformwindow {
   std::vector<trect> shape;
   int shapecalls = 0;
   bool iconic = false;
+  ticon icon;
 
   // The last window made for a form (tests reach it through the form's handle).
   static theadlesswindow* of(std::uint64_t handle);
 
  private:
   std::uint64_t handle_;
+  std::unique_ptr<twidgethost> widgets_;
 };
 
 // Makes new forms headless (and registers them with an installed fake window system).

@@ -1,6 +1,7 @@
 #include "platform/fake/manualloop.h"
 
 #include <memory>
+#include <stdexcept>
 
 void tmanualloop::run() {
   while (!terminated_) {
@@ -19,6 +20,15 @@ void tmanualloop::processmessages() {
     posted_.pop_front();
     work();
   }
+}
+
+void tmanualloop::waitmessages() {
+  if (!posted_.empty()) {
+    processmessages();
+    return;
+  }
+  if (timers_.empty()) throw std::logic_error("a modal loop waits for nothing: no timer, no posted work");
+  if (!firenext(UINT64_MAX)) throw std::logic_error("no timer falls due");
 }
 
 int tmanualloop::settimer(int intervalms, ttimerproc proc) {

@@ -18,6 +18,9 @@ class tmanualloop : public teventloop {
 
   void run() override;  // runs posted work and fires timers until terminated (time jumps)
   void processmessages() override;
+  // Runs posted work, or else jumps to the next timer and fires it; with
+  // neither, nothing could ever happen and it throws instead of spinning.
+  void waitmessages() override;
   void terminate() override { terminated_ = true; }
   bool terminated() const override { return terminated_; }
   void reset() { terminated_ = false; }

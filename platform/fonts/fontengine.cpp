@@ -54,6 +54,7 @@ constexpr const char* defaultfacename = "ＭＳ Ｐゴシック";
 constexpr const char* fallbackfacename = "IPAPGothic";
 // Enough for every text a monitor shows; a strike that outgrows it starts over.
 constexpr std::size_t maxcachedglyphs = 4096;
+bool fontconfigshared = false;
 
 struct tengine {
   FT_Library library = nullptr;
@@ -73,7 +74,7 @@ struct tengine {
     if (library) FT_Done_FreeType(library);
     // Hands back fontconfig's configuration at exit (else leak checkers
     // report it); the library starts afresh if anything asks again.
-    if (fcready) FcFini();
+    if (fcready && !fontconfigshared) FcFini();
   }
 
   tfaceref* openface(const std::string& file, int index, const std::string& family) {
@@ -213,6 +214,8 @@ std::unique_ptr<tfontstrike> makestrike(const std::string& name, int height, tfo
 }
 
 }  // namespace
+
+void sharefontconfig() { fontconfigshared = true; }
 
 std::string substitutefontname(const std::string& name) {
   for (const auto& sub : substitutes)

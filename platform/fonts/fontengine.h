@@ -27,6 +27,10 @@ struct tfaceref;  // an open FreeType face (fontengine.cpp)
 // "Liberation Sans"); name itself when the table has no entry.
 std::string substitutefontname(const std::string& name);
 
+// Another library of the process (the toolkit's Xft) keeps fontconfig objects
+// until exit: fontconfig is then left up at exit instead of finalised under it.
+void sharefontconfig();
+
 }  // namespace draw
 
 struct tfontstrike {

@@ -26,11 +26,6 @@ bool usableheader(const tbitmapinfoheader& h) {
 
 }  // namespace
 
-int DIBColorCount(const tbitmapinfoheader& header) {
-  if (header.biClrUsed != 0) return int(std::min<std::uint32_t>(header.biClrUsed, 256));
-  return header.biBitCount <= 8 ? 1 << header.biBitCount : 0;
-}
-
 tbitmap::tbitmap() = default;
 tbitmap::~tbitmap() = default;
 
@@ -139,7 +134,7 @@ int tbitmap::GetDIBits(int start, int lines, void* bits, tbitmapinfoheader& head
   if (!usableheader(header)) return 0;
   const int bc = header.biBitCount;
   const int w = header.biWidth, h = std::abs(header.biHeight);
-  const int stride = DIBStride(w, bc);
+  const std::int64_t stride = dibstride(w, bc);
   header.biSizeImage = std::uint32_t(stride) * std::uint32_t(h);
   header.biClrUsed = 0;
 
@@ -204,7 +199,7 @@ int tbitmap::SetDIBits(int start, int lines, const void* bits, const tbitmapinfo
   if (bc <= 8 && !colors) return 0;
   const int w = header.biWidth, h = std::abs(header.biHeight);
   if (start < 0 || lines <= 0 || start >= h) return 0;
-  const int stride = DIBStride(w, bc);
+  const std::int64_t stride = dibstride(w, bc);
   const int ncolors = DIBColorCount(header);
   const int end = std::min(h, start + lines);
   const auto* in = static_cast<const std::uint8_t*>(bits);
@@ -264,95 +259,89 @@ void tbitmap::Assign(tobject* source) {
   tgraphic::Assign(source);
 }
 
-// Packed DIB: header, colour table, rows (what CF_DIB holds and what a
-// bitmap file holds after its 14-byte file header).
-std::vector<std::uint8_t> tbitmap::savepacked() const {
+// What a file or a CF_DIB block holds: the header, the colour table and the
+// rows at the declared depth (pfDevice and pf32bit as 24 bits).
+void tbitmap::exchangedib(tbitmapinfoheader& header, std::vector<trgbquad>& colors,
+                          std::vector<std::uint8_t>& bits) const {
   if (GetEmpty()) throw EInvalidGraphic("Empty bitmap");
-  tbitmapinfoheader header;
+  header = tbitmapinfoheader{};
   header.biWidth = width_;
   header.biHeight = height_;
   header.biBitCount = std::uint16_t(exchangebits() == 32 ? 24 : exchangebits());
   const int ncolors = header.biBitCount <= 8 ? 1 << header.biBitCount : 0;
-  const std::size_t image = std::size_t(DIBStride(width_, header.biBitCount)) * std::size_t(height_);
-  std::vector<std::uint8_t> out(40 + std::size_t(ncolors) * 4 + image);
-  auto* colors = reinterpret_cast<trgbquad*>(out.data() + 40);
-  GetDIBits(0, height_, out.data() + 40 + ncolors * 4, header, ncolors ? colors : nullptr);
+  colors.assign(std::size_t(ncolors), trgbquad{});
+  bits.assign(std::size_t(dibstride(width_, header.biBitCount)) * std::size_t(height_), 0);
+  GetDIBits(0, height_, bits.data(), header, ncolors ? colors.data() : nullptr);
   header.biClrUsed = std::uint32_t(ncolors);
-  std::memcpy(out.data(), &header, 40);
-  return out;
 }
 
-bool tbitmap::loadpacked(const std::uint8_t* data, std::size_t size) {
-  if (!data || size < 40) return false;
+std::vector<std::uint8_t> tbitmap::savepacked() const {
   tbitmapinfoheader header;
-  std::memcpy(&header, data, 40);
-  if (header.biSize < 40 || header.biSize > size || header.biPlanes != 1 || !usableheader(header)) return false;
-  const int bc = header.biBitCount;
-  const int ncolors = DIBColorCount(header);
-  if (bc <= 8 && ncolors == 0) return false;
-  const std::size_t tableat = header.biSize;
-  const std::size_t bitsat = tableat + std::size_t(ncolors) * 4;
-  const int h = std::abs(header.biHeight);
-  const std::size_t image = std::size_t(DIBStride(header.biWidth, bc)) * std::size_t(h);
-  if (bitsat > size || size - bitsat < image) return false;
-  std::vector<trgbquad> colors{std::size_t(ncolors)};
-  if (ncolors) std::memcpy(colors.data(), data + tableat, std::size_t(ncolors) * 4);
+  std::vector<trgbquad> colors;
+  std::vector<std::uint8_t> bits;
+  exchangedib(header, colors, bits);
+  return packdib(header, colors.data(), bits.data(), bits.size());
+}
 
+void tbitmap::takedib(tdibreader& in, std::int64_t packedsize) {
+  std::vector<std::uint8_t> bits;
+  const tdibstorage storage = [&](const tbitmapinfoheader& h, std::size_t size) {
+    // RLE pixels and pictures beyond maxpixels are refused before any room is made.
+    if (!usableheader(h))
+      throw EDIBFormatError(EDIBFormatError::malformed, "compressed or too large for a bitmap");
+    bits.assign(size, 0);
+    return bits.data();
+  };
+  tdibcontent c;
+  if (packedsize < 0)
+    readdibfile(in, c, storage);
+  else
+    readpackeddib(in, packedsize, c, storage);
+  const tbitmapinfoheader& header = c.header;
+  const int h = int(dibrows(header));
+  const int ncolors = DIBColorCount(header);
   resize(0, 0);
   resize(header.biWidth, h);
-  SetDIBits(0, h, data + bitsat, header, colors.data());
-  switch (bc) {
+  SetDIBits(0, h, bits.data(), header, c.colors);
+  switch (c.sourcebitcount) {
     case 1: format_ = tpixelformat::pf1bit; break;
     case 4: format_ = tpixelformat::pf4bit; break;
     case 8: format_ = tpixelformat::pf8bit; break;
-    case 24: format_ = tpixelformat::pf24bit; break;
-    default: format_ = tpixelformat::pf32bit; break;
+    case 32: format_ = tpixelformat::pf32bit; break;
+    default: format_ = tpixelformat::pf24bit; break;
   }
   palette_ = nullptr;
   if (ncolors) {
     std::vector<tpaletteentry> entries;
-    for (const trgbquad& q : colors) entries.push_back({q.rgbRed, q.rgbGreen, q.rgbBlue, 0});
-    palette_ = CreatePalette(entries.data(), int(entries.size()));
+    for (int i = 0; i < ncolors; ++i) entries.push_back({c.colors[i].rgbRed, c.colors[i].rgbGreen, c.colors[i].rgbBlue, 0});
+    palette_ = CreatePalette(entries.data(), ncolors);
   }
-  return true;
 }
 
 void tbitmap::LoadFromStream(std::istream& stream) {
-  std::uint8_t fileheader[14];
-  ReadBuffer(stream, fileheader, sizeof fileheader);
-  if (fileheader[0] != 'B' || fileheader[1] != 'M') throw EInvalidGraphic("Bitmap image is not valid");
-  std::uint8_t headbytes[40];
-  ReadBuffer(stream, headbytes, sizeof headbytes);
-  tbitmapinfoheader header;
-  std::memcpy(&header, headbytes, 40);
-  if (header.biSize != 40 || !usableheader(header)) throw EInvalidGraphic("Bitmap image is not valid");
-  const std::size_t ncolors = std::size_t(DIBColorCount(header));
-  const std::size_t image =
-      std::size_t(DIBStride(header.biWidth, header.biBitCount)) * std::size_t(std::abs(header.biHeight));
-  std::vector<std::uint8_t> packed(40 + ncolors * 4 + image);
-  std::memcpy(packed.data(), headbytes, 40);
-  ReadBuffer(stream, packed.data() + 40, packed.size() - 40);
-  if (!loadpacked(packed.data(), packed.size())) throw EInvalidGraphic("Bitmap image is not valid");
+  tstreamdibreader in(stream);
+  takedib(in, -1);
   Changed();
 }
 
 void tbitmap::SaveToStream(std::ostream& stream) {
-  const std::vector<std::uint8_t> packed = savepacked();
   tbitmapinfoheader header;
-  std::memcpy(&header, packed.data(), 40);
-  const std::uint32_t offset = 14 + 40 + header.biClrUsed * 4;
-  const std::uint32_t filesize = 14 + std::uint32_t(packed.size());
-  std::uint8_t fileheader[14] = {'B', 'M'};
-  std::memcpy(fileheader + 2, &filesize, 4);
-  std::memcpy(fileheader + 10, &offset, 4);
-  WriteBuffer(stream, fileheader, sizeof fileheader);
-  WriteBuffer(stream, packed.data(), packed.size());
+  std::vector<trgbquad> colors;
+  std::vector<std::uint8_t> bits;
+  exchangedib(header, colors, bits);
+  tstreamdibwriter out(stream);
+  writedibfile(out, header, colors.data(), bits.data(), bits.size());
 }
 
 void tbitmap::LoadFromClipboardFormat(unsigned format, const hglobal& data, const hpalette&) {
   if (format != CF_DIB || !data) throw EInvalidGraphic("Unsupported clipboard format");
   tgloballock lock(data);
-  if (!loadpacked(lock.data(), lock.size())) throw EInvalidGraphic("Bitmap image is not valid");
+  try {
+    tmemorydibreader in(lock.data(), lock.data() ? lock.size() : 0);
+    takedib(in, std::int64_t(lock.data() ? lock.size() : 0));
+  } catch (const EReadError&) {
+    throw EInvalidGraphic("Bitmap image is not valid");
+  }
   Changed();
 }
 

@@ -14,44 +14,9 @@
 #include <vector>
 
 #include "platform/graphics/canvas.h"
+#include "platform/graphics/dibformat.h"
 #include "platform/graphics/graphic.h"
 #include "platform/graphics/palette.h"
-
-constexpr std::uint32_t BI_RGB = 0;
-constexpr std::uint32_t BI_RLE8 = 1;
-constexpr std::uint32_t BI_RLE4 = 2;
-constexpr std::uint32_t BI_BITFIELDS = 3;
-constexpr unsigned DIB_RGB_COLORS = 0;
-constexpr unsigned DIB_PAL_COLORS = 1;
-
-// BITMAPINFOHEADER, laid out as in the files (40 bytes, little-endian host).
-struct tbitmapinfoheader {
-  std::uint32_t biSize = 40;
-  std::int32_t biWidth = 0;
-  std::int32_t biHeight = 0;  // negative: top-down rows
-  std::uint16_t biPlanes = 1;
-  std::uint16_t biBitCount = 0;
-  std::uint32_t biCompression = BI_RGB;
-  std::uint32_t biSizeImage = 0;
-  std::int32_t biXPelsPerMeter = 0;
-  std::int32_t biYPelsPerMeter = 0;
-  std::uint32_t biClrUsed = 0;
-  std::uint32_t biClrImportant = 0;
-};
-static_assert(sizeof(tbitmapinfoheader) == 40);
-
-// RGBQUAD: one colour table entry as stored in a DIB.
-struct trgbquad {
-  std::uint8_t rgbBlue = 0, rgbGreen = 0, rgbRed = 0, rgbReserved = 0;
-  friend bool operator==(const trgbquad&, const trgbquad&) = default;
-};
-static_assert(sizeof(trgbquad) == 4);
-
-// Bytes of one DIB row: ((width x bitcount + 31) div 32) x 4.
-constexpr int DIBStride(int width, int bitcount) { return ((width * bitcount + 31) / 32) * 4; }
-// Entries of a DIB's colour table: biClrUsed, or 2^bitcount when that is 0
-// and bitcount is 8 or less; at most 256.
-int DIBColorCount(const tbitmapinfoheader& header);
 
 // What GetObject tells of a bitmap (BITMAP).
 struct tbitmapobject {
@@ -115,7 +80,9 @@ class tbitmap : public tgraphic {
   void Assign(tobject* source) override;
 
   // Windows bitmap files at the declared depth (pfDevice and pf32bit: 24
-  // bits). Reads uncompressed 1, 4, 8, 24 and 32-bit files.
+  // bits). Reads uncompressed 1, 4, 8, 16, 24 and 32-bit files with an info
+  // or core header; bad data raises EInvalidGraphic (an EDIBFormatError that
+  // says what was wrong), a short stream EReadError.
   void LoadFromStream(std::istream& stream) override;
   void SaveToStream(std::ostream& stream) override;
   // CF_DIB: a packed DIB (header, colours, rows) at the declared depth.
@@ -125,8 +92,10 @@ class tbitmap : public tgraphic {
  private:
   void resize(int width, int height);
   int exchangebits() const;
-  bool loadpacked(const std::uint8_t* data, std::size_t size);
+  void exchangedib(tbitmapinfoheader& header, std::vector<trgbquad>& colors, std::vector<std::uint8_t>& bits) const;
   std::vector<std::uint8_t> savepacked() const;
+  // Reads a DIB file (packedsize < 0) or a packed block of packedsize bytes.
+  void takedib(tdibreader& in, std::int64_t packedsize);
 
   int width_ = 0, height_ = 0;
   std::vector<std::uint8_t> pixels_;

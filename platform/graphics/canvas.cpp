@@ -582,7 +582,7 @@ int tcanvas::StretchDIBits(int x, int y, int width, int height, int sx, int sy, 
   src.height = std::abs(header.biHeight);
   src.bottomup = header.biHeight > 0;
   src.bitcount = bc;
-  src.stride = DIBStride(src.width, bc);
+  src.stride = int(dibstride(src.width, bc));
   std::uint8_t table[256][4] = {};
   if (bc <= 8) {
     if (!colors) return 0;

@@ -1,10 +1,11 @@
-// A software canvas with GDI's drawing rules over a tpixelview (a form's back
+// A software canvas over a tpixelview (a form's back
 // buffer, a bitmap's pixels, a DIB's rows; 32-bit BGRX or 24-bit BGR rows,
-// top-down or bottom-up):
+// top-down or bottom-up). Its rules, which the panels' pixel-exact pictures
+// rely on:
 // - a line leaves out its end point;
 // - Rectangle outlines with the pen and fills with the brush, leaving out the
 //   right column and bottom row; with a clear pen the fill is one pixel
-//   smaller still (as GDI's);
+//   smaller still;
 // - polygons are filled with the alternate (even-odd) rule, pixel centres
 //   deciding, so a polygon's right and bottom edges are left out too;
 // - text is written with the brush as background (opaque) or, with a clear
@@ -59,7 +60,7 @@ struct tsize {
   friend bool operator==(const tsize&, const tsize&) = default;
 };
 
-// Cell metrics of the canvas font, in pixels (as GDI's TEXTMETRIC).
+// Cell metrics of the canvas font, in pixels (TEXTMETRIC's fields).
 struct ttextmetric {
   int tmHeight = 0;           // ascent + descent: the height TextHeight reports
   int tmAscent = 0;
@@ -156,7 +157,7 @@ class tcanvas : public tobject {
   void FrameRect(const trect& r);
 
   // Text at (x, y) = top left of its cell; UTF-8. The pen moves to the end
-  // of the text, as the platform's TextOut does.
+  // of the text, so that the next piece of text can follow on.
   void TextOut(int x, int y, std::string_view text);
   // Like TextOut, but clipped to r; an opaque brush fills all of r.
   void TextRect(const trect& r, int x, int y, std::string_view text);
@@ -188,7 +189,7 @@ class tcanvas : public tobject {
 
   // From uncompressed DIB rows of 1, 4, 8 (colour table), 24 or 32 bits
   // (BI_RGB, or BI_BITFIELDS with the masks 0xFF0000, 0xFF00, 0xFF),
-  // bottom-up (height > 0) or top-down (height < 0). As GDI's: the source
+  // bottom-up (height > 0) or top-down (height < 0). The source
   // rectangle's sy counts from the bottom row of a bottom-up DIB. usage must
   // be DIB_RGB_COLORS. Returns the number of source rows, 0 on failure.
   int StretchDIBits(int x, int y, int width, int height, int sx, int sy, int swidth, int sheight,

@@ -5,7 +5,8 @@
 #include "platform/fonts/fontengine.h"
 
 namespace {
-// MulDiv: a * b / c rounded half away from zero, as the platform rounds.
+// MulDiv: a * b / c rounded half away from zero, so that a stored height
+// and its point size convert into each other without drifting.
 int muldiv(int a, int b, int c) {
   const long long n = (long long)a * b;
   const long long q = (std::llabs(n) + std::llabs(c) / 2) / std::llabs(c);

@@ -8,7 +8,10 @@
 #include <istream>
 #include <map>
 #include <ostream>
+#include <sstream>
 #include <typeinfo>
+
+#include "platform/os/files.h"
 
 namespace {
 
@@ -66,8 +69,11 @@ void tgraphic::AssignTo(tobject* dest) {
 }
 
 void tgraphic::LoadFromFile(const std::string& filename) {
-  std::ifstream in(filename, std::ios::binary);
-  if (!in) throw EFOpenError("Cannot open file \"" + filename + "\"");
+  // Read whole, as a regular file only: a folder or a FIFO in the picture's
+  // place is refused with its reason (and a FIFO does not hang the reader).
+  std::string content;
+  if (!readwholefile(filename, content)) throw EFOpenError("Cannot open file \"" + filename + "\": No such file");
+  std::istringstream in(std::move(content));
   LoadFromStream(in);
 }
 

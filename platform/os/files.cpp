@@ -11,7 +11,33 @@ namespace {
 std::string reason(const std::string& what, const std::string& path) {
   return what + " \"" + path + "\": " + std::strerror(errno);
 }
+
+// The file a path leads to: a symlink (or a chain of them) is followed to the
+// file it names, which need not exist yet. ELOOP in errno when the chain
+// does not end.
+bool resolvelinks(const std::string& path, std::string& target) {
+  target = path;
+  for (int depth = 0; depth < 40; ++depth) {
+    struct stat st;
+    if (lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return true;
+    std::string link(std::size_t(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+    ssize_t n = readlink(target.c_str(), link.data(), link.size());
+    if (n < 0) return false;
+    link.resize(std::size_t(n));
+    if (!link.empty() && link[0] == '/') {
+      target = link;
+    } else {
+      const std::size_t slash = target.find_last_of('/');
+      target = (slash == std::string::npos ? std::string() : target.substr(0, slash + 1)) + link;
+    }
+  }
+  errno = ELOOP;
+  return false;
+}
 }  // namespace
+
+EFileUnreadable::EFileUnreadable(const std::string& path, const std::string& reason)
+    : EFOpenError("Cannot open file \"" + path + "\": " + reason), path(path), reason(reason) {}
 
 bool fileexists(const std::string& path) {
   struct stat st;
@@ -25,17 +51,27 @@ bool directoryexists(const std::string& path) {
 
 bool readwholefile(const std::string& path, std::string& content) {
   content.clear();
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // O_NONBLOCK: opening a FIFO put in the file's place must not wait for a
+  // writer; whatever is not a regular file is refused before any read.
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) {
     if (errno == ENOENT || errno == ENOTDIR) return false;
-    throw EFOpenError(reason("Cannot open file", path));
+    throw EFileUnreadable(path, std::strerror(errno));
   }
   struct stat st;
-  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+  if (fstat(fd, &st) != 0) {
+    const int e = errno;
     close(fd);
-    errno = EISDIR;
-    throw EFOpenError(reason("Cannot open file", path));
+    throw EFileUnreadable(path, std::strerror(e));
   }
+  if (!S_ISREG(st.st_mode)) {
+    close(fd);
+    if (S_ISDIR(st.st_mode)) throw EFileUnreadable(path, std::strerror(EISDIR));
+    throw EFileUnreadable(path, S_ISFIFO(st.st_mode) ? "Not a regular file (a FIFO)" : "Not a regular file");
+  }
+  // Back to blocking reads: a regular file never waits, and O_NONBLOCK on one
+  // is only a promise not to.
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   char buf[65536];
   for (;;) {
     ssize_t n = read(fd, buf, sizeof buf);
@@ -43,8 +79,7 @@ bool readwholefile(const std::string& path, std::string& content) {
       if (errno == EINTR) continue;
       int e = errno;
       close(fd);
-      errno = e;
-      throw EFOpenError(reason("Cannot read file", path));
+      throw EFileUnreadable(path, std::strerror(e));
     }
     if (n == 0) break;
     content.append(buf, std::size_t(n));
@@ -53,13 +88,23 @@ bool readwholefile(const std::string& path, std::string& content) {
   return true;
 }
 
-void replacefile(const std::string& path, const std::string& content) {
+void replacefile(const std::string& linkpath, const std::string& content) {
+  // A symlinked file is replaced where it lies, and the link stays.
+  std::string path;
+  if (!resolvelinks(linkpath, path)) throw EFCreateError(reason("Cannot create file", linkpath));
+  struct stat st;
+  const bool exists = stat(path.c_str(), &st) == 0;
+  // A file the user made read-only is not replaced behind their back (root
+  // may write anything, so the mode bits decide, not access() alone).
+  if (exists && S_ISREG(st.st_mode) && ((st.st_mode & 0222) == 0 || access(path.c_str(), W_OK) != 0)) {
+    errno = EACCES;
+    throw EFCreateError(reason("Cannot create file", linkpath));
+  }
   std::string tmp = path + ".XXXXXX";
   int fd = mkostemp(tmp.data(), O_CLOEXEC);
   if (fd < 0) throw EFCreateError(reason("Cannot create file", path));
   // Keep the mode of the file being replaced; a new file gets the usual 0666 less umask.
-  struct stat st;
-  if (stat(path.c_str(), &st) == 0) {
+  if (exists) {
     fchmod(fd, st.st_mode & 07777);
   } else {
     mode_t mask = umask(0);

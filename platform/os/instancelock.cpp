@@ -7,9 +7,39 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <string>
 
 namespace {
-std::string lockpath(const std::string& name) {
+int openlock(const std::string& name) {
+  return open(namedlockpath(name).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+}
+
+// Whether fd is a regular file of ours: a lock file swapped for a FIFO or
+// device by someone else must not be trusted (or read).
+bool ourfile(int fd) {
+  struct stat st;
+  return fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == getuid();
+}
+}  // namespace
+
+bool privatefolder(const std::string& path) {
+  if (path.empty()) return false;
+  mkdir(path.c_str(), 0700);
+  struct stat st;
+  // lstat: a symlink planted here by someone else is refused, not followed.
+  if (lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid()) return false;
+  if ((st.st_mode & 077) != 0 && chmod(path.c_str(), 0700) != 0) return false;
+  return true;
+}
+
+std::string lockfolder() {
+  // Not $XDG_RUNTIME_DIR: a copy started without it (from a cron job, a
+  // service, su) must meet the locks of one started with it.
+  const std::string dir = "/tmp/quellix-" + std::to_string(getuid());
+  return privatefolder(dir) ? dir : std::string();
+}
+
+std::string namedlockpath(const std::string& name) {
   // A name is a file's base name; anything that could leave the folder is replaced.
   std::string safe = name;
   for (char& c : safe)
@@ -18,28 +48,11 @@ std::string lockpath(const std::string& name) {
   return lockfolder() + "/" + safe + ".lock";
 }
 
-int openlock(const std::string& name) {
-  return open(lockpath(name).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-}
-}  // namespace
-
-std::string lockfolder() {
-  const char* xdg = std::getenv("XDG_RUNTIME_DIR");
-  struct stat st;
-  if (xdg && *xdg && stat(xdg, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == getuid()) return xdg;
-  std::string dir = "/tmp/quellix-" + std::to_string(getuid());
-  mkdir(dir.c_str(), 0700);
-  // Only a folder of our own, closed to others, may hold our locks.
-  if (lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid()) return {};
-  if ((st.st_mode & 077) != 0) chmod(dir.c_str(), 0700);
-  return dir;
-}
-
 bool namedlockheld(const std::string& name) {
   if (lockfolder().empty()) return false;
   int fd = openlock(name);
   if (fd < 0) return false;
-  bool held = flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  bool held = ourfile(fd) && flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
   close(fd);  // closing drops our own test lock, if we got it
   return held;
 }
@@ -48,7 +61,7 @@ tlockhandle createnamedlock(const std::string& name) {
   if (lockfolder().empty()) return nolock;
   int fd = openlock(name);
   if (fd < 0) return nolock;
-  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+  if (!ourfile(fd) || flock(fd, LOCK_EX | LOCK_NB) != 0) {
     close(fd);
     return nolock;
   }
@@ -59,9 +72,27 @@ tlockhandle createnamedlock(const std::string& name) {
     if (moved < 0) return nolock;
     fd = moved;
   }
+  const std::string pid = std::to_string(getpid()) + "\n";
+  if (ftruncate(fd, 0) == 0) {
+    ssize_t written = pwrite(fd, pid.data(), pid.size(), 0);
+    (void)written;  // the lock holds without the note
+  }
   return fd;
 }
 
 void releasenamedlock(tlockhandle h) {
   if (h > 0) close(h);
+}
+
+long namedlockholder(const std::string& name) {
+  if (!namedlockheld(name)) return 0;
+  int fd = openlock(name);
+  if (fd < 0) return 0;
+  char buf[32] = {};
+  ssize_t n = ourfile(fd) ? pread(fd, buf, sizeof buf - 1, 0) : -1;
+  close(fd);
+  if (n <= 0) return 0;
+  char* end = nullptr;
+  long pid = std::strtol(buf, &end, 10);
+  return pid > 0 && (*end == '\n' || *end == '\0') ? pid : 0;
 }

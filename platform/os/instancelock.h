@@ -1,6 +1,7 @@
 // Named locks that keep a second copy of a program out. A lock is a lock file
-// in the user's runtime folder held with flock, so the kernel releases it when
-// the holder ends, however it ends.
+// in the user's lock folder held with flock, so the kernel releases it when
+// the holder ends, however it ends. The holder writes its process id into the
+// file, so that others can say who holds it.
 #pragma once
 #include <string>
 
@@ -12,5 +13,17 @@ bool namedlockheld(const std::string& name);
 // Takes the lock; nolock when it is held elsewhere or cannot be made.
 tlockhandle createnamedlock(const std::string& name);
 void releasenamedlock(tlockhandle h);
-// The folder the lock files live in ($XDG_RUNTIME_DIR, else a private folder under /tmp).
+// The process id written by the holder of the lock of that name; 0 when the
+// lock is not held or its file names no process.
+long namedlockholder(const std::string& name);
+// The lock file of a name (in lockfolder()).
+std::string namedlockpath(const std::string& name);
+
+// The folder the lock files live in: /tmp/quellix-<uid>, whatever the
+// environment, so that every copy of one user meets the same locks. Empty
+// when it cannot be had safely.
 std::string lockfolder();
+// Makes path a folder of this user closed to others (mode 0700), or checks
+// that it is one: it must not be a symlink and must belong to the user.
+// False when it is not and cannot be made so.
+bool privatefolder(const std::string& path);

@@ -105,3 +105,9 @@ std::unique_ptr<tsharedmemory> tsharedmemory::createanonymous(std::size_t size) 
   if (!mapwhole(fd, size, m->data_)) return nullptr;
   return m;
 }
+
+std::size_t tsharedmemory::currentsize() const {
+  struct stat st;
+  if (fd_ < 0 || fstat(fd_, &st) != 0 || st.st_size < 0) return 0;
+  return std::size_t(st.st_size) < size_ ? std::size_t(st.st_size) : size_;
+}

@@ -29,6 +29,9 @@ class tsharedmemory {
   bool creator() const { return creator_; }
   // The object's name in the system, e.g. "/vantor.1000.MurrelHWnd".
   static std::string systemname(const std::string& name);
+  // The object's size now: another process can have cut it down since it was
+  // mapped, and bytes past the object's end must not be touched.
+  std::size_t currentsize() const;
 
  private:
   tsharedmemory() = default;

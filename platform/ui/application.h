@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/ui/component.h"
+#include "platform/graphics/icon.h"
 #include "platform/types.h"
 
 class tform;
@@ -63,6 +64,14 @@ class tapplication : public tcomponent {
   std::string title_;
   tform* mainform_ = nullptr;
   bool active_ = false;
+
+ public:
+  // The program's icon: every form made afterwards shows it; the main form takes it at once.
+  const ticon& Icon() const { return icon_; }
+  void setIcon(const ticon& icon);
+
+ private:
+  ticon icon_;
 };
 
 // The one application object (created on first use).

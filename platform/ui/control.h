@@ -39,7 +39,11 @@ class tcontrol : public tcomponent {
   void Show() { setVisible(true); }
   void Hide() { setVisible(false); }
   bool Enabled() const { return enabled_; }
-  void setEnabled(bool v) { enabled_ = v; }
+  void setEnabled(bool v) {
+    if (v == enabled_) return;
+    enabled_ = v;
+    EnabledChanged();
+  }
 
   // Paints now (windowless controls draw straight into the parent's canvas).
   virtual void Repaint();
@@ -64,6 +68,7 @@ class tcontrol : public tcomponent {
   virtual void Paint() {}
   virtual void BoundsChanged(const trect& /*old*/) {}
   virtual void VisibleChanged() {}
+  virtual void EnabledChanged() {}
   friend class twincontrol;
 
  private:

@@ -38,8 +38,9 @@ class tdesktop {
 
 // The desktop in use: the X server's unless a test installed another.
 tdesktop& desktop();
-// nullptr puts the X server's back. The caller keeps ownership.
-void setdesktop(tdesktop* d);
+// nullptr puts the X server's back. The caller keeps ownership; the one
+// installed before (nullptr for the X server's) is returned, to be put back.
+tdesktop* setdesktop(tdesktop* d);
 
 // The monitor a rectangle overlaps most; the nearest one when it overlaps none.
 tmonitor nearestmonitor(const std::vector<tmonitor>& monitors, const trect& r);

@@ -13,6 +13,9 @@ class teventloop {
   virtual void run() = 0;
   // Runs what is waiting (posted work, due timers, window events), then returns.
   virtual void processmessages() = 0;
+  // Waits for something to happen (a timer, a window event, posted work) and runs it;
+  // modal loops turn on this.
+  virtual void waitmessages() { processmessages(); }
   virtual void terminate() = 0;
   virtual bool terminated() const = 0;
 
@@ -29,3 +32,8 @@ teventloop& eventloop();
 // Installs a loop (not owned); nullptr goes back to the real one. Returns the
 // loop installed before (nullptr for the real one), to be put back.
 teventloop* seteventloop(teventloop* loop);
+
+// From now on SIGTERM, SIGINT and SIGHUP end the program's loop like a quit,
+// so the settings are saved; a signal that comes before the loop runs ends it
+// as soon as it starts. The loop catches them itself when it runs.
+void catchstopsignals();

@@ -5,7 +5,9 @@
 #include "platform/ui/application.h"
 #include "platform/graphics/canvas.h"
 #include "platform/ui/eventloop.h"
+#include "platform/ui/menu.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/widgets.h"
 
 namespace {
 int activeforms = 0;
@@ -24,6 +26,7 @@ tform::tform(tcomponent* owner) : twincontrol(owner) {
   if (Handle()) windowsystem().registerreceiver(Handle(), this);
   allforms().push_back(this);
   if (allontop) window_->setstayontop(true);
+  if (!application()->Icon().Empty()) window_->seticon(application()->Icon());
 }
 
 tform::~tform() {
@@ -67,6 +70,7 @@ trect tform::ClientArea() const {
 void tform::setBorderStyle(tborderstyle s) {
   if (s == borderstyle_) return;
   borderstyle_ = s;
+  window_->setdialogframe(borderstyle_ == bsDialog);
   window_->setdecorated(!popup_ && borderstyle_ != bsNone);
   if (!loading()) Repaint();
 }
@@ -109,6 +113,11 @@ void tform::BringToFront() {
 }
 
 void tform::Close() {
+  // A modal form closes from its loop, which asks CloseQuery and OnClose.
+  if (modal_) {
+    modalresult_ = mrCancel;
+    return;
+  }
   if (!CloseQuery()) return;
   tcloseaction action = caHide;
   DoClose(action);
@@ -179,6 +188,7 @@ std::intptr_t tform::WndProc(unsigned msg, std::uintptr_t wparam, std::intptr_t)
     if (command == SC_MOVE) window_->beginmove();
     if (command == SC_SIZE && side >= 1 && side <= 8) window_->beginresize(edges[side]);
   }
+  if (msg == WM_ERASEBKGND) return EraseBackground();
   return 0;
 }
 
@@ -250,19 +260,33 @@ void tform::InvalidateRect(const trect&) {
 void tform::Repaint() {
   if (destroying_ || repainting_) return;
   repainting_ = true;
-  if (Canvas() && ClientView().valid()) {
-    tcanvas* c = Canvas();
-    tbrush keep = c->Brush();
-    c->Brush().setColor(color_);
-    c->Brush().setStyle(bsSolid);
-    c->FillRect(trect{0, 0, ClientWidth(), ClientHeight()});
-    c->Brush() = keep;
-  }
+  guardedcall(this, [this] { EraseBackground(); });
   PaintFrame();
   guardedcall(this, [this] { Paint(); });
   guardedcall(this, [this] { PaintControls(trect{0, 0, ClientWidth(), ClientHeight()}); });
   repainting_ = false;
   present({0, 0, bufw_, bufh_});
+}
+
+std::intptr_t tform::EraseBackground() {
+  if (!Canvas() || !ClientView().valid()) return 0;
+  tcanvas* c = Canvas();
+  tbrush keep = c->Brush();
+  c->Brush().setColor(color_);
+  c->Brush().setStyle(bsSolid);
+  c->FillRect(trect{0, 0, ClientWidth(), ClientHeight()});
+  c->Brush() = keep;
+  return 1;
+}
+
+void tform::holdpresenting() { ++presentholds_; }
+
+void tform::releasepresenting() {
+  if (presentholds_ == 0 || --presentholds_ > 0) return;
+  if (presentheld_) {
+    presentheld_ = false;
+    present({0, 0, bufw_, bufh_});
+  }
 }
 
 void tform::PaintFrame() {
@@ -299,6 +323,10 @@ void tform::present(const trect& outer) {
   if (repainting_) return;
   trect r = intersectrect(outer, {0, 0, bufw_, bufh_});
   if (r.empty() || !window_ || !Visible()) return;
+  if (presentholds_ > 0) {
+    presentheld_ = true;
+    return;
+  }
   tpixelview whole;
   whole.bits = reinterpret_cast<std::uint8_t*>(buffer_.data());
   whole.width = bufw_;
@@ -319,7 +347,7 @@ void tform::windowconfigured(int left, int top, int width, int height) {
 int tform::frameedges(int x, int y) const {
   int f = FrameWidth();
   if (f == 0) return 0;
-  // The corners take a longer stretch of the frame, as the system's do.
+  // The corners take a longer stretch of the frame: a 4-pixel corner is hard to hit.
   const int corner = 16;
   int e = 0;
   if (x < f) e |= edgeleft;
@@ -373,21 +401,15 @@ void tform::windowmouse(int kind, tmousebutton button, tshiftstate shift, int x,
         target->MouseUp(button, shift, tx, ty);
         bool inside = tx >= 0 && ty >= 0 && tx < target->Width() && ty < target->Height();
         if (button == mbLeft && inside) target->Click();
+        // The context menu of the control, or of the nearest parent that has one.
+        if (button == mbRight) popupcontextmenu(target, Left() + x, Top() + y);
         break;
       }
     }
   });
 }
 
-void tform::windowkey(bool down, int key, tshiftstate shift) {
-  guardedcall(this, [&] {
-    int k = key;
-    if (down)
-      KeyDown(k, shift);
-    else
-      KeyUp(k, shift);
-  });
-}
+void tform::windowkey(bool down, int key, tshiftstate shift) { windowhostedkey(down, key, shift); }
 
 void tform::windowcloserequest() {
   guardedcall(this, [this] { Close(); });
@@ -406,4 +428,8 @@ void tform::windowfocus(bool focused) {
       if (activeforms == 0) application()->setactive(false);
     });
   }
+}
+
+void tform::windowwheel(int delta, tshiftstate shift, int x, int y) {
+  if (OnMouseWheel) guardedcall(this, [&] { OnMouseWheel(this, delta, shift, x, y); });
 }

@@ -8,13 +8,16 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/control.h"
-#include "platform/ui/formwindow.h"
 #include "platform/graphics/font.h"
+#include "platform/ui/control.h"
+#include "platform/graphics/icon.h"
+#include "platform/ui/formwindow.h"
 #include "platform/graphics/pixelview.h"
 #include "platform/ui/windowsystem.h"
 
 class tcanvas;
+class twidget;
+class twidgethost;
 
 enum tborderstyle { bsNone, bsSingle, bsSizeable, bsDialog };
 enum tcloseaction { caNone, caHide, caFree, caMinimize };
@@ -22,6 +25,7 @@ enum tcloseaction { caNone, caHide, caFree, caMinimize };
 using tcloseevent = std::function<void(tobject* sender, tcloseaction& action)>;
 using tclosequeryevent = std::function<void(tobject* sender, bool& canclose)>;
 using tkeyevent = std::function<void(tobject* sender, int& key, tshiftstate shift)>;
+using tmousewheelevent = std::function<void(tobject* sender, int delta, tshiftstate shift, int x, int y)>;
 
 // Width of the sizing frame a borderless sizeable form draws itself.
 constexpr int SM_CXFRAME = 4;
@@ -99,6 +103,12 @@ class tform : public twincontrol, private tformwindowsink, public tmessagereceiv
   tfont& Font() { return font_; }
   const tfont& Font() const { return font_; }
 
+  // Wheel notches over the window (outer-window coordinates).
+  tmousewheelevent OnMouseWheel;
+  void injectwheel(int delta, tshiftstate shift, int x, int y) { windowwheel(delta, shift, x, y); }
+  // Beneath every other window (a surface host's picture lies under its clients' outlines).
+  void setStayBelow(bool below) { window_->setstaybelow(below); }
+
  protected:
   virtual void DoCreate();
   virtual void DoDestroy();
@@ -127,6 +137,7 @@ class tform : public twincontrol, private tformwindowsink, public tmessagereceiv
   void windowcloserequest() override;
   void windowfocus(bool focused) override;
   void windowrestored() override;
+  void windowwheel(int delta, tshiftstate shift, int x, int y) override;
   void resizebuffer();
   void present(const trect& outer);
   int frameedges(int x, int y) const;
@@ -146,4 +157,48 @@ class tform : public twincontrol, private tformwindowsink, public tmessagereceiv
   std::unique_ptr<tcanvas> canvas_;
   tcontrol* mousecapture_ = nullptr;
   tfont font_;
+
+ public:
+  // While held, nothing reaches the screen; the last release shows the whole
+  // window once when anything was held back (several repaints, one picture).
+  void holdpresenting();
+  void releasepresenting();
+
+ protected:
+  // WM_ERASEBKGND: fills the client area with Color and answers 1. Derived
+  // forms paint another background here, or none.
+  virtual std::intptr_t EraseBackground();
+
+ private:
+  int presentholds_ = 0;
+  bool presentheld_ = false;
+
+ public:
+  // Dialog forms: the font their widgets take (Font() above), the window icon, the modal loop, the focus.
+  void setFont(const tfont& f);
+  void setIcon(const ticon& icon);
+  void CenterOnScreen();
+  // Shows the form and runs the loop (timers, messages) until ModalResult is set;
+  // closing the form sets mrCancel. The form is hidden when it returns.
+  int ShowModal();
+  bool Modal() const { return modal_; }
+  int ModalResult() const { return modalresult_; }
+  void setModalResult(int r) { modalresult_ = r; }
+  twidget* ActiveControl() const { return activecontrol_; }
+  void setActiveControl(twidget* w);
+  // The focus moved on screen: remember it without moving it again.
+  void noteactivecontrol(twidget* w) { switchactive(w); }
+  // Where the form's widgets get their peers; nullptr draws none.
+  twidgethost* widgethost();
+  // A key as a dialog takes it: Tab order, Enter and Escape on the default and
+  // cancel buttons, Space on the focused button, "&" accelerators. True when used.
+  bool DialogKey(int key, tshiftstate shift);
+
+ private:
+  bool windowhostedkey(bool down, int key, tshiftstate shift) override;
+  int modalresult_ = 0;
+  bool modal_ = false;
+  twidget* activecontrol_ = nullptr;
+  // Moves the active control, telling the one that loses and the one that gains it.
+  void switchactive(twidget* w);
 };

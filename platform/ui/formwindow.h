@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/graphics/pixelview.h"
+#include "platform/graphics/icon.h"
 #include "platform/types.h"
 
 // What the window reports back to its form.
@@ -21,6 +22,14 @@ class tformwindowsink {
   virtual void windowfocus(bool focused) = 0;
   // The user brought an iconified window back (from the taskbar).
   virtual void windowrestored() {}
+  // A key of a window whose widgets take keys too: true when the form used it,
+  // false to leave it to the focused widget.
+  virtual bool windowhostedkey(bool down, int key, tshiftstate shift) {
+    windowkey(down, key, shift);
+    return true;
+  }
+  // One notch of the wheel: delta +1 away from the user, -1 towards.
+  virtual void windowwheel(int /*delta*/, tshiftstate /*shift*/, int /*x*/, int /*y*/) {}
   enum : int { mousedown, mouseup, mousemove, mousedblclick };
 };
 
@@ -48,6 +57,14 @@ class tformwindow {
   virtual void setshape(const std::vector<trect>& rects) { (void)rects; }
   // Hidden with its taskbar entry kept (iconic) instead of withdrawn; showing it again restores it.
   virtual void iconify() {}
+  // Hosts widgets over the picture (created on first use); nullptr where none can be shown.
+  virtual class twidgethost* widgethost() { return nullptr; }
+  // A dialog's frame: fixed size, no maximise or minimise.
+  virtual void setdialogframe(bool /*dialog*/) {}
+  // The window manager's icon of the window (_NET_WM_ICON).
+  virtual void seticon(const ticon& /*icon*/) {}
+  // Kept beneath the other windows, as a desktop is.
+  virtual void setstaybelow(bool /*below*/) {}
 };
 
 using tformwindowfactory = std::unique_ptr<tformwindow> (*)(tformwindowsink* sink, int width, int height);

@@ -4,6 +4,7 @@
 
 constexpr unsigned WM_MOVE = 0x0003;          // lparam: client left (low 16 bits), top (high 16 bits)
 constexpr unsigned WM_CLOSE = 0x0010;
+constexpr unsigned WM_ERASEBKGND = 0x0014;    // a repaint's first step: the form's background
 constexpr unsigned WM_WININICHANGE = 0x001A;  // the desktop's settings (wallpaper, work area) changed
 constexpr unsigned WM_GETMINMAXINFO = 0x0024;
 constexpr unsigned WM_SYSCOMMAND = 0x0112;

@@ -7,14 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/graphics/icon.h"
 #include "platform/ui/messages.h"
 
-// A picture for an icon: width × height pixels, 0xAARRGGBB, top row first.
-struct ticonimage {
-  int width = 0, height = 0;
-  std::vector<std::uint32_t> pixels;
-  bool empty() const { return width <= 0 || height <= 0 || pixels.size() < std::size_t(width) * std::size_t(height); }
-};
 
 class ttrayiconowner {
  public:

@@ -58,6 +58,14 @@ class twindowsystem {
   // must outlive its registration.
   virtual void registerreceiver(hwnd w, tmessagereceiver* r) = 0;
   virtual void unregisterreceiver(hwnd w) = 0;
+
+  // The window's place on the screen (its own area, without a window
+  // manager's frame); false when it does not exist or cannot tell.
+  virtual bool getwindowrect(hwnd /*w*/, trect& /*r*/) { return false; }
+
+  // Every window on the screen draws itself again, without any window being
+  // hidden, moved or restacked (their desktops, stacking and iconic states stay).
+  virtual void redrawscreen() {}
 };
 
 // The window system in use: the X server's unless a test installed another.

@@ -10,6 +10,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 
 #include "platform/ui/screen.h"
 #include "platform/x11/errortrap.h"
@@ -89,6 +90,7 @@ class tx11desktop : public tdesktop {
       int error = 0;
       if (XRRQueryExtension(d, &randrbase_, &error)) XRRSelectInput(d, root, RRScreenChangeNotifyMask);
       Fl::add_system_handler(systemhandler, this);
+      watchtray(d);
       XFlush(d);
     }
     listeners_[++lastid_] = std::move(l);
@@ -103,6 +105,15 @@ class tx11desktop : public tdesktop {
   }
 
  private:
+  // The notification area's own window tells when it ends, which no root event does.
+  void watchtray(Display* d) {
+    Window owner = XGetSelectionOwner(d, trayselection(d));
+    if (owner == None || owner == watchedtray_) return;
+    txerrortrap trap(d);
+    XSelectInput(d, owner, StructureNotifyMask);
+    watchedtray_ = trap.failed() ? None : owner;
+  }
+
   static int systemhandler(void* event, void* self) {
     static_cast<tx11desktop*>(self)->handle(*static_cast<XEvent*>(event));
     return 0;  // others (FLTK, the tray icon) may want the same event
@@ -120,6 +131,11 @@ class tx11desktop : public tdesktop {
     } else if (e.type == ClientMessage && e.xclient.window == root && e.xclient.message_type == xatom("MANAGER") &&
                Atom(e.xclient.data.l[1]) == trayselection(d)) {
       changes |= dctray;
+      watchtray(d);
+    } else if (e.type == DestroyNotify && watchedtray_ && e.xdestroywindow.window == watchedtray_) {
+      // The notification area ended: its selection went with its window.
+      watchedtray_ = None;
+      changes |= dctray;
     } else if (randrbase_ && e.type == randrbase_ + RRScreenChangeNotify) {
       XRRUpdateConfiguration(const_cast<XEvent*>(&e));
       changes |= dcmonitors;
@@ -131,6 +147,7 @@ class tx11desktop : public tdesktop {
   }
 
   bool watching_ = false;
+  Window watchedtray_ = None;
   int randrbase_ = 0;
   std::map<int, tdesktoplistener> listeners_;
   int lastid_ = 0;
@@ -147,4 +164,4 @@ tdesktop& desktop() {
   return current() ? *current() : x11;
 }
 
-void setdesktop(tdesktop* d) { current() = d; }
+tdesktop* setdesktop(tdesktop* d) { return std::exchange(current(), d); }

@@ -3,6 +3,8 @@
 #include <FL/Fl.H>
 #include <FL/x.H>
 
+#include "platform/fonts/fontengine.h"
+
 Display* fltkdisplay() {
   if (fl_display) return fl_display;
   static bool failed = false;
@@ -14,5 +16,7 @@ Display* fltkdisplay() {
     return nullptr;
   }
   fl_open_display(d);
+  // FLTK draws its text with Xft, which holds fontconfig's objects until exit.
+  draw::sharefontconfig();
   return fl_display;
 }

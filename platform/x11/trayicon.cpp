@@ -1,17 +1,353 @@
+// The freedesktop system-tray icon: a small window of our own that the
+// notification area embeds (XEmbed). It docks again whenever a notification
+// area announces itself (MANAGER on the root window), comes back to life when
+// the one it lived in goes, and shows its tip in a tooltip window of our own.
 #include "platform/ui/trayicon.h"
+
+#include <FL/Fl.H>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/graphics/canvas.h"
+#include "platform/ui/desktop.h"
+#include "platform/x11/errortrap.h"
+#include "platform/x11/xatoms.h"
+#include "platform/x11/xdisplay.h"
+
 namespace {
-class tnotray : public ttrayicon {
+
+constexpr long SYSTEM_TRAY_REQUEST_DOCK = 0;
+constexpr int iconsize = 22;
+constexpr double tipdelay = 0.5;  // seconds the pointer rests before the tip shows
+constexpr tcolor tipcolor = rgb(255, 255, 225);
+
+Atom trayselection(Display* d) {
+  std::string name = "_NET_SYSTEM_TRAY_S" + std::to_string(DefaultScreen(d));
+  return XInternAtom(d, name.c_str(), False);
+}
+
+unsigned long pixelof(Visual* v, unsigned r, unsigned g, unsigned b) {
+  auto place = [](unsigned value, unsigned long mask) {
+    if (!mask) return 0ul;
+    int shift = 0, bits = 0;
+    while (!((mask >> shift) & 1)) ++shift;
+    while ((mask >> (shift + bits)) & 1) ++bits;
+    return ((unsigned long)(value >> (8 - std::min(bits, 8))) << shift) & mask;
+  };
+  return place(r, v->red_mask) | place(g, v->green_mask) | place(b, v->blue_mask);
+}
+
+class txtrayicon : public ttrayicon {
  public:
-  void seticon(const ticonimage&) override {}
-  void settip(const std::string&) override {}
-  bool add() override { return added_ = true, false; }
-  void remove() override { added_ = false; }
+  explicit txtrayicon(ttrayiconowner* owner) : owner_(owner), d_(xdisplay()) {
+    if (!d_) return;
+    live().push_back(this);
+    static bool installed = false;
+    if (!installed) Fl::add_system_handler(systemhandler, nullptr);
+    installed = true;
+    subscription_ = desktop().subscribe([this](int changes) {
+      if ((changes & dctray) && added_) dock();
+    });
+  }
+
+  ~txtrayicon() override {
+    if (!d_) return;
+    desktop().unsubscribe(subscription_);
+    std::erase(live(), this);
+    Fl::remove_timeout(showtip, this);
+    destroywindows();
+  }
+
+  void seticon(const ticonimage& icon) override {
+    icon_ = icon;
+    paint();
+  }
+
+  void settip(const std::string& tip) override {
+    if (tip == tip_) return;
+    tip_ = tip;
+    if (tipwindow_) showtipnow();
+  }
+
+  bool add() override {
+    added_ = true;
+    if (!d_) return false;
+    if (!window_) makewindow();
+    return dock();
+  }
+
+  void remove() override {
+    added_ = false;
+    if (!d_) return;
+    Fl::remove_timeout(showtip, this);
+    // A window that goes is what every notification area understands as the icon leaving.
+    destroywindows();
+  }
+
   bool added() const override { return added_; }
-  bool docked() const override { return false; }
-  bool added_ = false;
+  bool docked() const override { return docked_; }
+
+ private:
+  // One handler for every icon: FLTK tells handlers apart by function alone.
+  static std::vector<txtrayicon*>& live() {
+    static std::vector<txtrayicon*> icons;
+    return icons;
+  }
+  static int systemhandler(void* event, void*) {
+    auto icons = live();
+    for (txtrayicon* icon : icons)
+      if (icon->handle(*static_cast<XEvent*>(event))) return 1;
+    return 0;
+  }
+
+  void makewindow() {
+    Window root = DefaultRootWindow(d_);
+    XSetWindowAttributes a{};
+    a.background_pixmap = ParentRelative;
+    a.event_mask = ExposureMask | StructureNotifyMask | ButtonPressMask | EnterWindowMask | LeaveWindowMask |
+                   PointerMotionMask;
+    window_ = XCreateWindow(d_, root, 0, 0, iconsize, iconsize, 0, CopyFromParent, InputOutput, CopyFromParent,
+                            CWBackPixmap | CWEventMask, &a);
+    width_ = height_ = iconsize;
+    long info[2] = {0, 1};  // XEmbed version 0, XEMBED_MAPPED: the notification area maps us
+    XChangeProperty(d_, window_, xatom("_XEMBED_INFO"), xatom("_XEMBED_INFO"), 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(info), 2);
+    XClassHint ch{const_cast<char*>("quellix"), const_cast<char*>("Quellix")};
+    XSetClassHint(d_, window_, &ch);
+    // The size we would like; some notification areas give a width of 1 to an icon without it.
+    XSizeHints* h = XAllocSizeHints();
+    h->flags = PMinSize | PBaseSize;
+    h->min_width = h->base_width = iconsize;
+    h->min_height = h->base_height = iconsize;
+    XSetWMNormalHints(d_, window_, h);
+    XFree(h);
+    const char name[] = "Quellix";
+    XChangeProperty(d_, window_, xatom("_NET_WM_NAME"), xatom("UTF8_STRING"), 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(name), int(sizeof name - 1));
+    docked_ = false;
+  }
+
+  bool dock() {
+    Window tray = XGetSelectionOwner(d_, trayselection(d_));
+    if (tray == None || !window_) {
+      docked_ = false;
+      return false;
+    }
+    // Unmapped first, or the notification area gives the icon a width of 1.
+    XUnmapWindow(d_, window_);
+    XEvent ev{};
+    ev.xclient.type = ClientMessage;
+    ev.xclient.window = tray;
+    ev.xclient.message_type = xatom("_NET_SYSTEM_TRAY_OPCODE");
+    ev.xclient.format = 32;
+    ev.xclient.data.l[0] = CurrentTime;
+    ev.xclient.data.l[1] = SYSTEM_TRAY_REQUEST_DOCK;
+    ev.xclient.data.l[2] = long(window_);
+    txerrortrap trap(d_);
+    XSendEvent(d_, tray, False, NoEventMask, &ev);
+    return !trap.failed();
+  }
+
+  void destroywindows() {
+    hidetip();
+    if (window_) {
+      txerrortrap trap(d_);
+      XDestroyWindow(d_, window_);
+    }
+    window_ = None;
+    docked_ = false;
+    XFlush(d_);
+  }
+
+  bool handle(XEvent& e) {
+    if (tipwindow_ && e.xany.window == tipwindow_) {
+      if (e.type == Expose && e.xexpose.count == 0) painttip();
+      return true;
+    }
+    if (!window_ || e.xany.window != window_) return false;
+    switch (e.type) {
+      case Expose:
+        if (e.xexpose.count == 0) paint();
+        break;
+      case ConfigureNotify:
+        width_ = e.xconfigure.width;
+        height_ = e.xconfigure.height;
+        paint();
+        break;
+      case ReparentNotify:
+        if (e.xreparent.parent == DefaultRootWindow(d_)) {
+          // The notification area went and handed us back: out of sight until the next one.
+          docked_ = false;
+          XUnmapWindow(d_, window_);
+          hidetip();
+        } else {
+          docked_ = true;
+        }
+        break;
+      case DestroyNotify:
+        // Gone with a notification area that did not hand it back: a new one for the next.
+        window_ = None;
+        docked_ = false;
+        hidetip();
+        if (added_) makewindow();
+        break;
+      case EnterNotify:
+      case MotionNotify:
+        pointer_ = {e.type == EnterNotify ? e.xcrossing.x_root : e.xmotion.x_root,
+                    e.type == EnterNotify ? e.xcrossing.y_root : e.xmotion.y_root};
+        owner_->traymessage(WM_USER, 0, WM_MOUSEMOVE);
+        if (!tipwindow_) {
+          Fl::remove_timeout(showtip, this);
+          Fl::add_timeout(tipdelay, showtip, this);
+        }
+        break;
+      case LeaveNotify:
+        Fl::remove_timeout(showtip, this);
+        hidetip();
+        break;
+      case ButtonPress:
+        Fl::remove_timeout(showtip, this);
+        hidetip();
+        pointer_ = {e.xbutton.x_root, e.xbutton.y_root};
+        if (e.xbutton.button == Button1) owner_->traymessage(WM_USER, 0, WM_LBUTTONDOWN);
+        if (e.xbutton.button == Button3) owner_->traymessage(WM_USER, 0, WM_RBUTTONDOWN);
+        break;
+      default:
+        break;
+    }
+    return true;
+  }
+
+  // The picture scaled to the window, its transparent pixels left to the background.
+  void paint() {
+    if (!window_ || !docked_) return;
+    txerrortrap trap(d_);
+    XClearWindow(d_, window_);
+    if (icon_.empty() || width_ <= 0 || height_ <= 0) return;
+    int size = std::min(width_, height_), ox = (width_ - size) / 2, oy = (height_ - size) / 2;
+    int screen = DefaultScreen(d_);
+    Visual* v = DefaultVisual(d_, screen);
+    XImage* img = XCreateImage(d_, v, unsigned(DefaultDepth(d_, screen)), ZPixmap, 0, nullptr, unsigned(size),
+                               unsigned(size), 32, 0);
+    if (!img) return;
+    std::vector<char> data(std::size_t(img->bytes_per_line) * std::size_t(size));
+    img->data = data.data();
+    int maskstride = (size + 7) / 8;
+    std::vector<char> mask(std::size_t(maskstride) * std::size_t(size), 0);
+    for (int y = 0; y < size; ++y)
+      for (int x = 0; x < size; ++x) {
+        std::uint32_t p = icon_.pixels[std::size_t(y * icon_.height / size) * std::size_t(icon_.width) +
+                                       std::size_t(x * icon_.width / size)];
+        XPutPixel(img, x, y, pixelof(v, (p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF));
+        if ((p >> 24) >= 0x80) mask[std::size_t(y * maskstride + x / 8)] |= char(1 << (x % 8));
+      }
+    Pixmap clip = XCreateBitmapFromData(d_, window_, mask.data(), unsigned(size), unsigned(size));
+    GC gc = XCreateGC(d_, window_, 0, nullptr);
+    XSetClipMask(d_, gc, clip);
+    XSetClipOrigin(d_, gc, ox, oy);
+    XPutImage(d_, window_, gc, img, 0, 0, ox, oy, unsigned(size), unsigned(size));
+    XFreeGC(d_, gc);
+    XFreePixmap(d_, clip);
+    img->data = nullptr;
+    XDestroyImage(img);
+    XFlush(d_);
+  }
+
+  static void showtip(void* self) { static_cast<txtrayicon*>(self)->showtipnow(); }
+
+  void showtipnow() {
+    if (tip_.empty() || !docked_) {
+      hidetip();
+      return;
+    }
+    tcanvas measure;
+    tsize extent = measure.TextExtent(tip_);
+    int w = extent.cx + 8, h = extent.cy + 4;
+    int screen = DefaultScreen(d_);
+    int sw = DisplayWidth(d_, screen), sh = DisplayHeight(d_, screen);
+    // Below the pointer, or above it near the bottom of the screen; always on screen.
+    int x = std::clamp(pointer_.x - w / 2, 0, std::max(0, sw - w));
+    int y = pointer_.y + 20 + h <= sh ? pointer_.y + 20 : std::max(0, pointer_.y - 8 - h);
+    if (!tipwindow_) {
+      XSetWindowAttributes a{};
+      a.override_redirect = True;
+      a.background_pixel = pixelof(DefaultVisual(d_, screen), 255, 255, 225);
+      a.border_pixel = BlackPixel(d_, screen);
+      a.event_mask = ExposureMask;
+      tipwindow_ = XCreateWindow(d_, DefaultRootWindow(d_), x, y, unsigned(w), unsigned(h), 1, CopyFromParent,
+                                 InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel | CWBorderPixel |
+                                 CWEventMask, &a);
+      XMapRaised(d_, tipwindow_);
+    } else {
+      XMoveResizeWindow(d_, tipwindow_, x, y, unsigned(w), unsigned(h));
+      XRaiseWindow(d_, tipwindow_);
+    }
+    tipw_ = w;
+    tiph_ = h;
+    painttip();
+  }
+
+  void painttip() {
+    if (!tipwindow_ || tipw_ <= 0 || tiph_ <= 0) return;
+    std::vector<std::uint32_t> buffer(std::size_t(tipw_) * std::size_t(tiph_));
+    tpixelview view;
+    view.bits = reinterpret_cast<std::uint8_t*>(buffer.data());
+    view.width = tipw_;
+    view.height = tiph_;
+    view.bitcount = 32;
+    view.stride = tipw_ * 4;
+    tcanvas c(view);
+    c.Brush().setColor(tipcolor);
+    c.FillRect({0, 0, tipw_, tiph_});
+    c.Brush().setStyle(bsClear);
+    c.Font().setColor(clBlack);
+    c.TextOut(4, 2, tip_);
+    int screen = DefaultScreen(d_);
+    Visual* v = DefaultVisual(d_, screen);
+    XImage* img = XCreateImage(d_, v, unsigned(DefaultDepth(d_, screen)), ZPixmap, 0, nullptr, unsigned(tipw_),
+                               unsigned(tiph_), 32, 0);
+    if (!img) return;
+    std::vector<char> data(std::size_t(img->bytes_per_line) * std::size_t(tiph_));
+    img->data = data.data();
+    for (int y = 0; y < tiph_; ++y)
+      for (int x = 0; x < tipw_; ++x) {
+        std::uint32_t p = buffer[std::size_t(y) * std::size_t(tipw_) + std::size_t(x)];
+        XPutPixel(img, x, y, pixelof(v, (p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF));
+      }
+    GC gc = XCreateGC(d_, tipwindow_, 0, nullptr);
+    XPutImage(d_, tipwindow_, gc, img, 0, 0, 0, 0, unsigned(tipw_), unsigned(tiph_));
+    XFreeGC(d_, gc);
+    img->data = nullptr;
+    XDestroyImage(img);
+    XFlush(d_);
+  }
+
+  void hidetip() {
+    if (!tipwindow_) return;
+    XDestroyWindow(d_, tipwindow_);
+    tipwindow_ = None;
+    XFlush(d_);
+  }
+
+  ttrayiconowner* owner_;
+  Display* d_;
+  int subscription_ = 0;
+  Window window_ = None;
+  Window tipwindow_ = None;
+  int width_ = 0, height_ = 0, tipw_ = 0, tiph_ = 0;
+  bool added_ = false, docked_ = false;
+  ticonimage icon_;
+  std::string tip_;
+  tpoint pointer_;
 };
+
 ttrayiconfactory factory = nullptr;
-std::unique_ptr<ttrayicon> makex(ttrayiconowner*) { return std::make_unique<tnotray>(); }
+std::unique_ptr<ttrayicon> makextrayicon(ttrayiconowner* owner) { return std::make_unique<txtrayicon>(owner); }
 }  // namespace
-ttrayiconfactory trayiconfactory() { return factory ? factory : makex; }
+
+ttrayiconfactory trayiconfactory() { return factory ? factory : makextrayicon; }
 void settrayiconfactory(ttrayiconfactory f) { factory = f; }

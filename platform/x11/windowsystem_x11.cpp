@@ -206,6 +206,42 @@ class tx11windowsystem : public twindowsystem {
 
   void unregisterreceiver(hwnd w) override { receivers_.erase(w); }
 
+  bool getwindowrect(hwnd w, trect& r) override {
+    Display* d = display();
+    if (!d || w == 0 || w > 0xFFFFFFFFull) return false;
+    txerrortrap trap(d);
+    XWindowAttributes a;
+    int x = 0, y = 0;
+    Window child;
+    bool ok = XGetWindowAttributes(d, Window(w), &a) &&
+              XTranslateCoordinates(d, Window(w), DefaultRootWindow(d), 0, 0, &x, &y, &child);
+    if (trap.failed() || !ok) return false;
+    r = {x, y, x + a.width, y + a.height};
+    return true;
+  }
+
+  // A screen-sized override-redirect window mapped and unmapped: everything
+  // it covered gets an Expose. Without a background it shows what was there,
+  // so nothing flashes while it is up.
+  void redrawscreen() override {
+    Display* d = display();
+    if (!d) return;
+    int screen = DefaultScreen(d);
+    XSetWindowAttributes a{};
+    a.override_redirect = True;
+    a.background_pixmap = None;
+    a.backing_store = NotUseful;
+    a.save_under = False;
+    Window w = XCreateWindow(d, RootWindow(d, screen), 0, 0, unsigned(DisplayWidth(d, screen)),
+                             unsigned(DisplayHeight(d, screen)), 0, CopyFromParent, InputOutput, CopyFromParent,
+                             CWOverrideRedirect | CWBackPixmap | CWBackingStore | CWSaveUnder, &a);
+    XMapRaised(d, w);
+    XSync(d, False);
+    XUnmapWindow(d, w);
+    XDestroyWindow(d, w);
+    XFlush(d);
+  }
+
  private:
   Display* display() {
     Display* d = xdisplay();

@@ -2,6 +2,8 @@
 
 #include <FL/Fl.H>
 
+#include <errno.h>
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -14,14 +16,15 @@ namespace {
 int errorhandler(Display*, XErrorEvent*) { return 0; }
 
 int ioerrorhandler(Display*) {
-  std::fprintf(stderr, "quellix: the connection to the X server was lost\n");
+  // The family tools share this connection: each message names the program that says it.
+  std::fprintf(stderr, "%s: the connection to the X server was lost\n", program_invocation_short_name);
   std::_Exit(1);
 }
 
 void fatalhandler(const char* format, ...) {
   va_list args;
   va_start(args, format);
-  std::fprintf(stderr, "quellix: ");
+  std::fprintf(stderr, "%s: ", program_invocation_short_name);
   std::vfprintf(stderr, format, args);
   std::fprintf(stderr, "\n");
   va_end(args);

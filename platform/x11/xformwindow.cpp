@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "platform/ui/formwindow.h"
+#include "platform/x11/fltkhost.h"
+#include "platform/x11/xkeys.h"
 #include "platform/x11/xatoms.h"
 #include "platform/x11/xdisplay.h"
 
@@ -25,6 +27,8 @@ std::map<Window, txformwindow*>& windows() {
   static std::map<Window, txformwindow*> m;
   return m;
 }
+
+}  // namespace
 
 int vkfromkeysym(KeySym ks) {
   if (ks >= XK_a && ks <= XK_z) return int(ks - XK_a + 'A');
@@ -64,6 +68,8 @@ tshiftstate shiftfromstate(unsigned state) {
   if (state & Button3Mask) s |= ssRight;
   return s;
 }
+
+namespace {
 
 bool wmsupports(Atom a) {
   Display* d = xdisplay();
@@ -117,8 +123,12 @@ class txformwindow : public tformwindow {
 
   ~txformwindow() override {
     windows().erase(w_);
+    // A window that hosts widgets is FLTK's: it goes with the host.
+    if (host_)
+      host_.reset();
+    else
+      XDestroyWindow(d_, w_);
     XFreeGC(d_, gc_);
-    XDestroyWindow(d_, w_);
     XFlush(d_);
   }
 
@@ -138,6 +148,7 @@ class txformwindow : public tformwindow {
     if (visible == mapped_ && !iconic_) return;
     mapped_ = visible;
     iconic_ = false;
+    if (host_) host_->setvisible(visible);
     if (visible) {
       setinitialstate(NormalState);
       sethints();
@@ -164,9 +175,21 @@ class txformwindow : public tformwindow {
       long inputmode;
       unsigned long status;
     } hints{2, 0, decorated ? 1ul : 0ul, 0, 0};
+    decorated_ = decorated;
+    // A dialog frame: title, border and menu; it moves and closes, nothing else.
+    if (decorated && dialog_) hints = {3, 4 | 32, 2 | 8 | 16, 0, 0};
     Atom a = xatom("_MOTIF_WM_HINTS");
     XChangeProperty(d_, w_, a, a, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&hints), 5);
     XFlush(d_);
+  }
+
+  void setdialogframe(bool dialog) override {
+    dialog_ = dialog;
+    Atom type = xatom(dialog ? "_NET_WM_WINDOW_TYPE_DIALOG" : "_NET_WM_WINDOW_TYPE_NORMAL");
+    XChangeProperty(d_, w_, xatom("_NET_WM_WINDOW_TYPE"), XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&type), 1);
+    setdecorated(decorated_);
+    sethints();
   }
 
   void setminsize(int width, int height) override {
@@ -180,24 +203,76 @@ class txformwindow : public tformwindow {
     changestate(xatom("_NET_WM_STATE_ABOVE"), ontop);
   }
 
+  void setstaybelow(bool below) override {
+    below_ = below;
+    // A window manager may lift an undecorated screen-sized window above all others once it
+    // has the focus (openbox does); a desktop window it keeps beneath them whatever happens.
+    Atom type = xatom(below ? "_NET_WM_WINDOW_TYPE_DESKTOP" : "_NET_WM_WINDOW_TYPE_NORMAL");
+    XChangeProperty(d_, w_, xatom("_NET_WM_WINDOW_TYPE"), XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&type), 1);
+    changestate(xatom("_NET_WM_STATE_BELOW"), below);
+  }
+
   void setskiptaskbar(bool skip) override {
     skiptaskbar_ = skip;
     changestate(xatom("_NET_WM_STATE_SKIP_TASKBAR"), skip);
   }
 
   void present(const tpixelview& pic, const trect& r) override {
+    if (host_) {
+      // FLTK draws the picture with the widgets over it.
+      picture_ = pic;
+      host_->invalidate(r);
+      return;
+    }
     if (!mapped_ || r.empty()) return;
+    put(w_, gc_, pic, r);
+    // No flush here: the loop flushes once before it waits, so the panels of one tick share a write.
+  }
+
+  twidgethost* widgethost() override {
+    if (!host_) {
+      host_ = std::make_unique<tfltkhost>(w_, sink_, width_, height_,
+                                          [this](Drawable d, GC gc, const trect& r) {
+                                            if (picture_.valid()) put(d, gc, picture_, r);
+                                          });
+      XSelectInput(d_, w_, ExposureMask | StructureNotifyMask | ButtonPressMask | ButtonReleaseMask |
+                               PointerMotionMask | KeyPressMask | KeyReleaseMask | FocusChangeMask |
+                               EnterWindowMask | LeaveWindowMask);
+      host_->setvisible(mapped_);
+    }
+    return host_.get();
+  }
+
+  void seticon(const ticon& icon) override {
+    // _NET_WM_ICON: width, height, then the ARGB pixels, each in a long.
+    std::vector<unsigned long> data;
+    for (const auto& im : icon.images) {
+      data.push_back(unsigned(im.width));
+      data.push_back(unsigned(im.height));
+      for (std::uint32_t p : im.pixels) data.push_back(p);
+    }
+    if (data.empty())
+      XDeleteProperty(d_, w_, xatom("_NET_WM_ICON"));
+    else
+      XChangeProperty(d_, w_, xatom("_NET_WM_ICON"), XA_CARDINAL, 32, PropModeReplace,
+                      reinterpret_cast<unsigned char*>(data.data()), int(data.size()));
+    XFlush(d_);
+  }
+
+  // Puts a rectangle of the picture on a drawable: the window, or FLTK's back buffer.
+  void put(Drawable target, GC gc, const tpixelview& pic, const trect& r) {
+    if (r.empty()) return;
     if (direct_) {
       XImage* img = XCreateImage(d_, visual_, unsigned(depth_), ZPixmap, 0, reinterpret_cast<char*>(pic.bits),
                                  unsigned(pic.width), unsigned(pic.height), 32, pic.stride);
       if (!img) return;
-      XPutImage(d_, w_, gc_, img, r.left, r.top, r.left, r.top, unsigned(r.width()), unsigned(r.height()));
+      XPutImage(d_, target, gc, img, r.left, r.top, r.left, r.top, unsigned(r.width()), unsigned(r.height()));
       img->data = nullptr;
       XDestroyImage(img);
     } else {
-      presentconverted(pic, r);
+      presentconverted(target, gc, pic, r);
     }
-    // No flush here: the loop flushes once before it waits, so the panels of one tick share a write.
   }
 
   void setshape(const std::vector<trect>& rects) override {
@@ -220,6 +295,7 @@ class txformwindow : public tformwindow {
   void iconify() override {
     if (mapped_) return;
     iconic_ = true;
+    iconicseen_ = false;
     sethints();
     setstateatoms();
     setinitialstate(IconicState);
@@ -257,7 +333,12 @@ class txformwindow : public tformwindow {
       case ButtonPress:
       case ButtonRelease: {
         unsigned b = e.xbutton.button;
-        if (b > 3) return true;  // wheel
+        if (b == 4 || b == 5) {
+          if (e.type == ButtonPress)
+            sink_->windowwheel(b == 4 ? 1 : -1, shiftfromstate(e.xbutton.state), e.xbutton.x, e.xbutton.y);
+          return true;
+        }
+        if (b > 3) return true;  // sideways wheel
         tmousebutton mb = b == 1 ? mbLeft : b == 2 ? mbMiddle : mbRight;
         tshiftstate s = shiftfromstate(e.xbutton.state);
         if (e.type == ButtonRelease && manualdrag_ >= 0) {
@@ -308,10 +389,15 @@ class txformwindow : public tformwindow {
         }
         return false;  // family messages are the window system's
       case PropertyNotify:
-        // The user restored the icon: the window manager moved it to NormalState.
-        if (iconic_ && e.xproperty.atom == xatom("WM_STATE") && wmstate() == NormalState) {
-          iconic_ = false;
-          sink_->windowrestored();
+        // The user restored the icon: the window manager moved it from IconicState to NormalState.
+        // A NormalState before that is the window manager still letting go of the shown window.
+        if (iconic_ && e.xproperty.atom == xatom("WM_STATE")) {
+          long state = wmstate();
+          if (state == IconicState) iconicseen_ = true;
+          if (state == NormalState && iconicseen_) {
+            iconic_ = iconicseen_ = false;
+            sink_->windowrestored();
+          }
         }
         return true;
       case ReparentNotify:
@@ -332,7 +418,35 @@ class txformwindow : public tformwindow {
     XEvent& e = *static_cast<XEvent*>(event);
     auto it = windows().find(e.xany.window);
     if (it == windows().end()) return 0;
+    if (it->second->host_) return it->second->hosted(e) ? 1 : 0;
     return it->second->handle(e) ? 1 : 0;
+  }
+
+  // A window with widgets: FLTK draws it and gives the widgets the pointer; the
+  // form sees its keys first and learns of moves and focus.
+  bool hosted(XEvent& e) {
+    switch (e.type) {
+      case Expose:
+      case EnterNotify:
+      case LeaveNotify:
+        return false;
+      case ButtonPress:
+      case ButtonRelease:
+      case MotionNotify:
+        return manualdrag_ >= 0 ? handle(e) : false;
+      case KeyPress:
+      case KeyRelease: {
+        int key = vkfromkeysym(XLookupKeysym(&e.xkey, 0));
+        return key && sink_->windowhostedkey(e.type == KeyPress, key, shiftfromstate(e.xkey.state));
+      }
+      case ConfigureNotify:
+      case FocusIn:
+      case FocusOut:
+        handle(e);
+        return false;
+      default:
+        return handle(e);
+    }
   }
 
   static void installhandler() {
@@ -371,6 +485,12 @@ class txformwindow : public tformwindow {
     h->y = top_;
     h->min_width = std::max(1, minw_);
     h->min_height = std::max(1, minh_);
+    if (dialog_) {
+      // A dialog keeps its size.
+      h->flags |= PMaxSize;
+      h->min_width = h->max_width = std::max(1, width_);
+      h->min_height = h->max_height = std::max(1, height_);
+    }
     XSetWMNormalHints(d_, w_, h);
     XFree(h);
   }
@@ -380,6 +500,7 @@ class txformwindow : public tformwindow {
     std::vector<Atom> atoms;
     if (ontop_) atoms.push_back(xatom("_NET_WM_STATE_ABOVE"));
     if (skiptaskbar_) atoms.push_back(xatom("_NET_WM_STATE_SKIP_TASKBAR"));
+    if (below_) atoms.push_back(xatom("_NET_WM_STATE_BELOW"));
     XChangeProperty(d_, w_, xatom("_NET_WM_STATE"), XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(atoms.data()), int(atoms.size()));
   }
@@ -445,7 +566,7 @@ class txformwindow : public tformwindow {
     setbounds(r.left, r.top, r.width(), r.height());
   }
 
-  void presentconverted(const tpixelview& pic, const trect& r) {
+  void presentconverted(Drawable target, GC gc, const tpixelview& pic, const trect& r) {
     XImage* img = XCreateImage(d_, visual_, unsigned(depth_), ZPixmap, 0, nullptr, unsigned(r.width()),
                                unsigned(r.height()), 32, 0);
     if (!img) return;
@@ -474,12 +595,14 @@ class txformwindow : public tformwindow {
         XPutPixel(img, x, y, scale(p[2], rm) | scale(p[1], gm) | scale(p[0], bm));
       }
     }
-    XPutImage(d_, w_, gc_, img, 0, 0, r.left, r.top, unsigned(r.width()), unsigned(r.height()));
+    XPutImage(d_, target, gc, img, 0, 0, r.left, r.top, unsigned(r.width()), unsigned(r.height()));
     img->data = nullptr;
     XDestroyImage(img);
   }
 
   tformwindowsink* sink_;
+  std::unique_ptr<tfltkhost> host_;
+  tpixelview picture_;
   Display* d_;
   Window w_;
   GC gc_;
@@ -487,8 +610,9 @@ class txformwindow : public tformwindow {
   int depth_;
   bool direct_;
   bool mapped_ = false;
-  bool iconic_ = false;
-  bool ontop_ = false, skiptaskbar_ = false;
+  bool iconic_ = false, iconicseen_ = false;
+  bool ontop_ = false, skiptaskbar_ = false, below_ = false;
+  bool decorated_ = true, dialog_ = false;
   int left_ = 0, top_ = 0, width_ = 1, height_ = 1, minw_ = 1, minh_ = 1;
   Time lastpress_ = 0;
   unsigned lastbutton_ = 0;

@@ -1,11 +1,17 @@
 // dibtool: inspect and convert DIB/BMP files with the program's bitmap library.
 //   dibtool info FILE
 //   dibtool convert IN OUT --format 1|4|4rle|8|8rle|24 [--high-quality] [--mask-color RRGGBB]
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
+#include "platform/graphics/dibformat.h"
 #include "platform/graphics/graphic.h"
+#include "platform/os/files.h"
 #include "platform/os/terminal.h"
 #include "surface/bitmapex.h"
 
@@ -44,6 +50,44 @@ int fail(const std::string& what) {
   return 1;
 }
 
+// A mistake in the command line: one line naming it; exit code 2.
+int usageerror(const std::string& what) {
+  std::fprintf(stderr, "dibtool: %s (dibtool --help shows the usage)\n", what.c_str());
+  return 2;
+}
+
+// Why a file that ended early is no picture: nothing in it, no "BM" at its
+// start (a text file), or a bitmap cut short.
+std::string whyshort(const std::string& file) {
+  std::error_code ec;
+  if (std::filesystem::file_size(file, ec) == 0 && !ec) return file + ": the file is empty";
+  char head[2] = {};
+  std::ifstream in(file, std::ios::binary);
+  in.read(head, 2);
+  if (in.gcount() < 2 || head[0] != 'B' || head[1] != 'M') return file + ": not a DIB/BMP file (no \"BM\" signature)";
+  return file + ": file is truncated";
+}
+
+// What exactly is malformed: the reader's own words for it.
+std::string whymalformed(const std::string& file) {
+  std::string content;
+  try {
+    if (readwholefile(file, content)) {
+      tmemorydibreader in(reinterpret_cast<const std::uint8_t*>(content.data()), content.size());
+      tdibcontent c;
+      std::vector<std::uint8_t> room;
+      readdibfile(in, c, [&](const tbitmapinfoheader&, std::size_t n) {
+        room.assign(n, 0);
+        return room.data();
+      });
+    }
+  } catch (const EDIBFormatError& e) {
+    return file + ": malformed or unsupported bitmap data (" + e.what() + ")";
+  } catch (const std::exception&) {
+  }
+  return file + ": malformed or unsupported bitmap data";
+}
+
 // One line that says what went wrong, by the class of the library's exception.
 template <class Fn>
 int guarded(const std::string& file, Fn fn) {
@@ -52,15 +96,17 @@ int guarded(const std::string& file, Fn fn) {
   } catch (const EtbitmapexInvalidDIBFile&) {
     return fail(file + ": not a DIB/BMP file (no \"BM\" signature)");
   } catch (const EtbitmapexInvalidDIB&) {
-    return fail(file + ": malformed or unsupported bitmap data");
+    return fail(whymalformed(file));
   } catch (const EReadError&) {
-    return fail(file + ": file is truncated");
+    return fail(whyshort(file));
+  } catch (const EFileUnreadable& e) {
+    return fail(file + ": " + e.reason);
   } catch (const EFOpenError&) {
-    return fail(file + ": cannot open the file");
+    return fail(file + ": cannot open the file (no such file)");
   } catch (const EFCreateError&) {
     return fail(file + ": cannot create the file");
   } catch (const EWriteError&) {
-    return fail(file + ": cannot write the file");
+    return fail(file + ": cannot write the file (" + std::strerror(errno) + ")");
   } catch (const EtbitmapexCompressionFailed&) {
     return fail("cannot convert: the run-length encoding would be larger than the uncompressed image");
   } catch (const ERangeError&) {
@@ -70,6 +116,15 @@ int guarded(const std::string& file, Fn fn) {
   } catch (const std::exception& e) {
     return fail(file + ": " + e.what());
   }
+}
+
+// What was printed must have reached its reader (a full disk, a closed pipe).
+int flushed(int rc) {
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::fprintf(stderr, "dibtool: cannot write the output: %s\n", std::strerror(errno));
+    return 1;
+  }
+  return rc;
 }
 
 int info(const std::string& file) {
@@ -84,7 +139,7 @@ int info(const std::string& file) {
     std::printf("colours:      %u\n", h.biClrUsed);
     std::printf("pixel format: %s\n", formatname(bmp.PixelFormat()));
     std::printf("image size:   %d bytes\n", bmp.ImageSize());
-    return 0;
+    return flushed(0);
   });
 }
 
@@ -112,26 +167,33 @@ int convert(int argc, char** argv) {
   tcolor mask = clWhite;
   for (int i = 2; i < argc; ++i) {
     const std::string a = argv[i];
-    if (a == "--format" && i + 1 < argc) {
-      format = argv[++i];
-      haveformat = true;
+    if (a == "--format" || a == "--mask-color") {
+      if (i + 1 >= argc)
+        return usageerror(a + (a == "--format" ? " needs a value: 1, 4, 4rle, 8, 8rle or 24" : " needs a value: RRGGBB"));
+      const std::string v = argv[++i];
+      if (a == "--format") {
+        format = v;
+        haveformat = true;
+      } else if (!parsecolour(v, mask)) {
+        return usageerror("bad --mask-color '" + v + "' (want RRGGBB)");
+      }
     } else if (a == "--high-quality") {
       high = true;
-    } else if (a == "--mask-color" && i + 1 < argc) {
-      if (!parsecolour(argv[++i], mask)) return fail(std::string("bad --mask-color '") + argv[i] + "' (want RRGGBB)");
     } else if (!a.empty() && a[0] == '-') {
-      return fail("unknown option '" + a + "'\n" + usage);
+      return usageerror("unknown option '" + a + "'");
     } else if (in.empty()) {
       in = a;
     } else if (out.empty()) {
       out = a;
     } else {
-      return fail("too many arguments\n" + std::string(usage));
+      return usageerror("too many arguments: '" + a + "'");
     }
   }
   TDIBPixelFormat target{};
-  if (in.empty() || out.empty() || !haveformat) return fail(std::string("convert needs IN, OUT and --format\n") + usage);
-  if (!parseformat(format, target)) return fail("bad --format '" + format + "' (want 1, 4, 4rle, 8, 8rle or 24)");
+  if (in.empty()) return usageerror("convert needs IN, OUT and --format: IN is missing");
+  if (out.empty()) return usageerror("convert needs IN, OUT and --format: OUT is missing");
+  if (!haveformat) return usageerror("convert needs IN, OUT and --format: --format is missing");
+  if (!parseformat(format, target)) return usageerror("bad --format '" + format + "' (want 1, 4, 4rle, 8, 8rle or 24)");
 
   tbitmapex bmp;
   if (int rc = guarded(in, [&] {
@@ -165,15 +227,17 @@ int convert(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc >= 2 && std::string(argv[1]) == "info") {
-    if (argc != 3) return fail(std::string("info needs one FILE\n") + usage), 2;
+  if (argc < 2) return usageerror("a command is missing (info or convert)");
+  const std::string command = argv[1];
+  if (command == "info") {
+    if (argc != 3) return usageerror(argc < 3 ? "info needs a FILE" : "info takes one FILE, not " + std::to_string(argc - 2));
+    if (argv[2][0] == '-') return usageerror(std::string("unknown option '") + argv[2] + "'");
     return info(argv[2]);
   }
-  if (argc >= 2 && std::string(argv[1]) == "convert") return convert(argc, argv);
-  if (argc >= 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
+  if (command == "convert") return convert(argc, argv);
+  if (command == "--help" || command == "-h") {
     std::fputs(usage, stdout);
-    return 0;
+    return flushed(0);
   }
-  std::fputs(usage, stderr);
-  return 2;
+  return usageerror("unknown command '" + command + "'");
 }

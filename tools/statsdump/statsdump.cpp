@@ -8,8 +8,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <memory>
+#include <system_error>
 #include <string>
 #include <thread>
 
@@ -29,13 +32,42 @@
 
 namespace {
 
-void usage() {
-  std::fprintf(stderr,
+// Without -i, -n repeats at this interval.
+constexpr long defaultinterval = 1000;
+
+void usage(std::FILE* to) {
+  std::fprintf(to,
                "usage: statsdump [-i MS] [-n COUNT] [--proc DIR] [--sys DIR]\n"
-               "  -i MS      print every MS milliseconds (default: once)\n"
-               "  -n COUNT   stop after COUNT prints (with -i; default: until interrupted)\n"
-               "  --proc DIR read the counters from DIR instead of /proc\n"
+               "  -i MS      print every MS milliseconds, MS 1 or more (default: once)\n"
+               "  -n COUNT   stop after COUNT prints, COUNT 1 or more (default with -i: until\n"
+               "             interrupted; without -i the prints come every 1000 ms)\n"
+               "  --proc DIR read the counters from DIR instead of /proc (exit code 1 when\n"
+               "             it cannot be read; the figures are then those of a system without it)\n"
                "  --sys DIR  read the power supplies from DIR instead of /sys\n");
+}
+
+// A mistake in the command line: one line naming it; exit code 2.
+[[noreturn]] void usageerror(const std::string& what) {
+  std::fprintf(stderr, "statsdump: %s (statsdump --help shows the usage)\n", what.c_str());
+  std::exit(2);
+}
+
+// A whole number of 1 or more, nothing else.
+long positive(const std::string& option, const char* text) {
+  const std::string t = text;
+  long v = 0;
+  bool ok = !t.empty() && t.find_first_not_of("0123456789") == std::string::npos && t.size() <= 9;
+  if (ok) v = std::atol(text);
+  if (!ok || v < 1) usageerror("bad value '" + t + "' for " + option + " (want a whole number, 1 or more)");
+  return v;
+}
+
+// What was printed must have reached its reader (a full disk, a closed pipe).
+void flushed() {
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::fprintf(stderr, "statsdump: cannot write the output: %s\n", std::strerror(errno));
+    std::exit(1);
+  }
 }
 
 void line(const char* name, long long value, const char* source) {
@@ -127,7 +159,7 @@ void dump(tlinuxsystem& sys, tpanels& p) {
   p.battery.Paint();
   textline("batteryrestpanel.time", p.battery.Value(), "time mode");
   p.battery.setdisplaymode(0);
-  std::fflush(stdout);
+  flushed();
 }
 
 }  // namespace
@@ -135,27 +167,41 @@ void dump(tlinuxsystem& sys, tpanels& p) {
 int main(int argc, char** argv) {
   long interval = 0, count = 0;
   std::string proc = tlinuxsystem::defaultprocroot, sysroot = tlinuxsystem::defaultsysroot;
+  bool haveinterval = false;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     auto value = [&]() -> const char* {
-      if (i + 1 >= argc) {
-        usage();
-        std::exit(2);
-      }
+      if (i + 1 >= argc) usageerror(a + " needs a value");
       return argv[++i];
     };
-    if (a == "-i") interval = std::atol(value());
-    else if (a == "-n") count = std::atol(value());
-    else if (a == "--proc") proc = value();
-    else if (a == "--sys") sysroot = value();
-    else if (a == "-h" || a == "--help") {
-      usage();
+    if (a == "-i") {
+      interval = positive(a, value());
+      haveinterval = true;
+    } else if (a == "-n") {
+      count = positive(a, value());
+    } else if (a == "--proc") {
+      proc = value();
+    } else if (a == "--sys") {
+      sysroot = value();
+    } else if (a == "-h" || a == "--help") {
+      usage(stdout);
+      flushed();
       return 0;
+    } else if (!a.empty() && a[0] == '-') {
+      usageerror("unknown option '" + a + "'");
     } else {
-      usage();
-      return 2;
+      usageerror("unexpected argument '" + a + "'");
     }
   }
+  if (count > 0 && !haveinterval) interval = defaultinterval;
+  // Every counter comes from the --proc folder: one that cannot be read is
+  // said, not left to a page of absent figures. The page still follows (it is
+  // what the panels show on such a system), and the exit code tells.
+  std::error_code ec;
+  std::filesystem::directory_iterator probe(proc, ec);
+  const bool procreadable = !ec;
+  if (!procreadable)
+    std::fprintf(stderr, "statsdump: cannot read the --proc folder %s: %s\n", proc.c_str(), ec.message().c_str());
   tlinuxsystem sys(proc, sysroot);
   tsysteminfo* before = setsysteminfo(&sys);
   {
@@ -172,11 +218,12 @@ int main(int argc, char** argv) {
       for (long n = 0; count <= 0 || n < count; ++n) {
         if (n) std::printf("\n");
         dump(sys, panels);
+        if (count > 0 && n + 1 >= count) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(interval));
         sys.procstatistics().invalidate();
       }
     }
   }
   setsysteminfo(before);
-  return 0;
+  return procreadable ? 0 : 1;
 }

@@ -67,6 +67,16 @@ TEST_F(AdvancedForm, AStoredPositionOnASecondMonitorStaysThere) {
   EXPECT_EQ(g.Top(), 730);
 }
 
+TEST_F(AdvancedForm, AMonitorUnpluggedUnderTheWindowHandsItToAnother) {
+  desk.screens.push_back({{1280, 0, 2560, 1024}, {1280, 0, 2560, 1000}});
+  trecordingform f;
+  f.SetBounds(2000, 500, f.Width(), f.Height());
+  desk.screens.pop_back();
+  desk.notify(dcmonitors);
+  EXPECT_EQ((trect{f.Left(), f.Top(), f.Width(), f.Height()}), (trect{980, 500, 300, 40}));
+  EXPECT_EQ(f.settingschanges, 1);
+}
+
 TEST_F(AdvancedForm, SaveProfileWritesPlacementAndLockThenFlushes) {
   {
     trecordingform f;

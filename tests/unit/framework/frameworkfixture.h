@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-
-#include "platform/os/process.h"
 #include <fstream>
 #include <string>
 #include <vector>
@@ -17,8 +15,9 @@
 #include "platform/fake/headlesswindow.h"
 #include "platform/fake/manualloop.h"
 #include "platform/os/programpath.h"
-#include "util/texthelpers.h"
 #include "platform/ui/application.h"
+#include "support/fixturetree.h"
+#include "util/texthelpers.h"
 
 class trecordingform : public tprimaryform {
  public:
@@ -49,9 +48,6 @@ class Framework : public ::testing::Test {
  protected:
   void SetUp() override {
     useheadlessforms();
-    dir = std::filesystem::temp_directory_path() / ("quellix-framework-" + std::to_string(currentprocessid()));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
     setprogrampath((dir / "quellix").string());
     application()->messageboxhandler = [this](const std::string& text, const std::string& caption, int flags) {
       boxes.push_back({text, caption, flags});
@@ -63,7 +59,6 @@ class Framework : public ::testing::Test {
     application()->helpopener = nullptr;
     application()->OnException = nullptr;
     setprogrampath("");
-    std::filesystem::remove_all(dir);
   }
 
   std::string profilefile() const { return (dir / "profile" / "profile_testform").string(); }
@@ -87,7 +82,8 @@ class Framework : public ::testing::Test {
     int flags;
   };
   std::vector<tbox> boxes;
-  std::filesystem::path dir;
+  tfixturetree tree{"framework"};
+  std::filesystem::path dir = tree.dir();
   tmanualloop loop;
   tfakewindowsystem ws;
   tfakedesktop desk;

@@ -213,6 +213,16 @@ TEST_F(gaugepanel, MaxFollowsThePeakAndDropsBelowATenth) {
   EXPECT_EQ(maxafter(*this, false, false, 100, {150, 0}, *p), (std::vector<int>{100, 100}));
 }
 
+// A position of exactly a tenth of Max is not below a tenth: Max stays.
+TEST_F(gaugepanel, MaxStaysAtExactlyATenth) {
+  auto* p = loadedpanel("p");
+  struct tcase {
+    int max, position, after;
+  } cases[] = {{100, 10, 100}, {30, 3, 30}, {70, 7, 70}, {30, 2, 2}, {1000, 99, 99}, {9, 0, 0}};
+  for (const tcase& c : cases)
+    EXPECT_EQ(maxafter(*this, false, true, c.max, {c.position}, *p), (std::vector<int>{c.after})) << c.max << " " << c.position;
+}
+
 TEST_F(gaugepanel, MaxRulesChangeTheFieldWithoutAnExtraPaint) {
   auto* p = loadedpanel("p");
   p->MaxAutoAdjust = true;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/fake/fakesound.h"
+#include "support/fixturetree.h"
 
 namespace fs = std::filesystem;
 
@@ -15,13 +16,6 @@ namespace {
 
 class playelementtest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("quellix-events-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-           "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir);
-  }
-  void TearDown() override { fs::remove_all(dir); }
 
   std::string makefile(const std::string& name) {
     std::string path = (dir / name).string();
@@ -29,7 +23,8 @@ class playelementtest : public ::testing::Test {
     return path;
   }
 
-  fs::path dir;
+  tfixturetree tree{"events"};
+  fs::path dir = tree.dir();
   tfakesounddevice sound;
 };
 

@@ -51,6 +51,19 @@ TEST_F(battery, PercentageModeAndPowerTitles) {
   EXPECT_FALSE(p->LastOnline);
 }
 
+// A full battery is a level like any other; only 255 (and anything above 100) is none.
+TEST_F(battery, AFullBatteryIsALevel) {
+  setpower(100, false);
+  auto* p = loadedpanel<tbatteryrestpanel>("batteryrestpanel");
+  p->Paint();
+  EXPECT_EQ(p->Value(), "Rest 100%");
+  EXPECT_EQ(p->Position(), 100);
+  EXPECT_EQ(p->Title(), "Internal");
+  setpower(101, false);
+  p->Paint();
+  EXPECT_EQ(p->Value(), "Nothing.");
+}
+
 TEST_F(battery, PercentageModePaintsOnlyOnChange) {
   setpower(80, true);
   auto* p = loadedpanel<tcounted<tbatteryrestpanel>>("batteryrestpanel");

@@ -192,4 +192,34 @@ TEST_F(memory, CountersStartedAndStoppedAsNamed) {
                                                      "stop VMM\\cpgcpgCommit"}));
 }
 
+// No swap in use is a figure like any other, not an unknown one.
+TEST_F(memory, NoSwapInUseShowsZeroKilobytes) {
+  auto* p = loadedpanel<tswapfilesizepanel>("swapfilesizepanel");
+  for (std::int64_t bytes : {std::int64_t(0), std::int64_t(1023)}) {
+    sys.stats.set("VMM\\cpgSwapfileInUse", bytes);
+    p->Paint();
+    EXPECT_EQ(p->Position(), 0) << bytes;
+    EXPECT_EQ(p->Value(), "0KB") << bytes;
+    EXPECT_FALSE(p->Alarm) << bytes;
+  }
+}
+
+// The alarm paints red, but the profile keeps the colours the user chose.
+TEST_F(memory, AnAlarmDoesNotReachTheProfile) {
+  auto* p = loadedpanel<tswapfilesizepanel>("swapfilesizepanel");
+  p->Hibernation = true;
+  p->setTitleColor(clNavy);
+  p->setValueColor(clLime);
+  sys.stats.set("VMM\\cpgSwapfileInUse", 40000 * KB);  // above half of physical memory
+  p->Paint();
+  ASSERT_TRUE(p->Alarm);
+  EXPECT_EQ(p->TitleColor(), clRed);
+  EXPECT_EQ(p->ValueColor(), clRed);
+  delete p;
+  const std::string text = profiletext("swapfilesizepanel");
+  EXPECT_NE(text.find("titlecolor," + std::to_string(clNavy) + "\r\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("valuecolor," + std::to_string(clLime) + "\r\n"), std::string::npos) << text;
+  EXPECT_EQ(text.find("color," + std::to_string(clRed) + "\r\n"), std::string::npos) << text;
+}
+
 }  // namespace

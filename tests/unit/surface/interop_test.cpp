@@ -7,6 +7,7 @@
 #include <iterator>
 #include <string>
 
+#include "support/fixturetree.h"
 #include "support/run.h"
 #include "surface/bitmapex.h"
 
@@ -30,13 +31,6 @@ class Interop : public ::testing::Test {
   void SetUp() override {
     if (!fs::exists(imconvert) || status(std::string(python) + " -c 'import PIL'") != 0)
       GTEST_SKIP() << "needs imagemagick and python3-pil (scripts/deps.sh test)";
-    dir = fs::temp_directory_path() / ("quellix-dib-interop-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                                       "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir);
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir, ec);
   }
 
   // The picture as RGB bytes, top row first, as each decoder sees it.
@@ -74,7 +68,8 @@ class Interop : public ::testing::Test {
     return byus(bmp);
   }
 
-  fs::path dir;
+  tfixturetree tree{"interop"};
+  fs::path dir = tree.dir();
 };
 
 TEST_F(Interop, TheirFilesLoadWithTheirPixels) {

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <random>
 
+#include "support/fixturetree.h"
 #include "support/run.h"
 #include "surface/bitmapex.h"
 
@@ -21,8 +22,6 @@ class Dibtool : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!fs::exists(std::string(QUELLIX_BINARY_DIR) + "/tools/dibtool")) GTEST_SKIP() << "dibtool not built";
-    dir = fs::temp_directory_path() / ("quellix-dibtool-" + std::to_string(std::random_device{}()));
-    fs::create_directories(dir);
     // 24-bit noise: reduces fine, cannot be run-length encoded.
     tbitmapex b;
     b.SetBitCount(24);
@@ -44,7 +43,8 @@ class Dibtool : public ::testing::Test {
     quoted += '\'';
     return quoted;
   }
-  fs::path dir;
+  tfixturetree tree{"dibtool"};
+  fs::path dir = tree.dir();
 };
 
 TEST_F(Dibtool, InfoTellsSizeDepthAndFormat) {

@@ -8,6 +8,7 @@
 
 #include "platform/os/files.h"
 #include "platform/os/process.h"
+#include "support/fixturetree.h"
 #include "util/texthelpers.h"
 
 namespace fs = std::filesystem;
@@ -15,16 +16,10 @@ namespace fs = std::filesystem;
 namespace {
 class Profiler : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() / ("quellix-prof-" + std::to_string(currentprocessid()) + "-" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
+  // Some tests take the folder's permissions away; the tree can only go with them back.
   void TearDown() override {
     std::error_code ec;
     fs::permissions(dir, fs::perms::owner_all, ec);
-    fs::remove_all(dir, ec);
   }
   std::string path(const std::string& n) const { return (dir / n).string(); }
   void writefile(const std::string& n, const std::string& content) const {
@@ -36,7 +31,8 @@ class Profiler : public ::testing::Test {
     s << in.rdbuf();
     return s.str();
   }
-  fs::path dir;
+  tfixturetree tree{"prof"};
+  fs::path dir = tree.dir();
 };
 }  // namespace
 

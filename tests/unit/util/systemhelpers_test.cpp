@@ -258,15 +258,16 @@ TEST(broadcast, EveryTopLevelWindowGetsItDespiteFailures) {
   EXPECT_EQ(b.got.size(), 1u);
 }
 
-TEST(redraw, VisibleWindowsAreHiddenAndShownAndTheForegroundReturns) {
+TEST(redraw, TheScreenIsRedrawnWithoutTouchingAnyWindowAndTheForegroundReturns) {
   tfakewindowsystem ws;
   hwnd a = ws.createwindow("a"), hidden = ws.createwindow("h", false), c = ws.createwindow("c");
   ws.setforegroundwindow(a);
   ws.clearlog();
   redrawtoplevelwindows();
   using L = tfakewindowsystem;
-  EXPECT_EQ(ws.log(), (std::vector<L::tlogentry>{{L::hidden, c}, {L::shown, c}, {L::hidden, a}, {L::shown, a}, {L::foreground, a}}));
+  EXPECT_EQ(ws.log(), (std::vector<L::tlogentry>{{L::screenredrawn, 0}, {L::foreground, a}}));
   EXPECT_FALSE(ws.isvisible(hidden));
+  EXPECT_TRUE(ws.isvisible(c));
 }
 
 TEST(familysearch, WinampAndHarlune) {

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -193,4 +194,32 @@ TEST_F(Process, TerminationSignalQuitsCleanlyAndSavesSettings) {
   EXPECT_EQ(waitexit(c.pid, 10s), 0);
   started.clear();
   EXPECT_NE(slurp((dir / "profile" / "profile_mainform").string()).find("left,"), std::string::npos);
+}
+
+// A settings file no store can read: one line naming it and the reason, exit
+// code 1, at once (a FIFO must not hang the start), and nothing written.
+TEST_F(Process, UnreadableSettingsFileEndsWithOneLineAndCodeOne) {
+  const fs::path profile = dir / "profile" / "profile_mainform";
+  struct {
+    const char* kind;
+    const char* reason;
+  } cases[] = {{"folder", "Is a directory"}, {"loop", "Too many levels of symbolic links"},
+               {"fifo", "Not a regular file (a FIFO)"}};
+  for (const auto& c : cases) {
+    fs::remove_all(dir / "profile");
+    fs::create_directories(dir / "profile");
+    if (std::string(c.kind) == "folder") fs::create_directory(profile);
+    if (std::string(c.kind) == "loop") fs::create_symlink("profile_mainform", profile);
+    if (std::string(c.kind) == "fifo") {
+      ASSERT_EQ(mkfifo(profile.c_str(), 0600), 0);
+    }
+    tchild q = start(exe);
+    EXPECT_EQ(waitexit(q.pid, 10s), 1) << c.kind << ": " << slurp(q.errfile);
+    started.clear();
+    EXPECT_EQ(slurp(q.errfile),
+              "quellix: cannot read the settings file " + profile.string() + ": " + c.reason + "\n");
+    int entries = 0;
+    for (auto& e : fs::directory_iterator(dir / "profile")) entries += e.path() != profile;
+    EXPECT_EQ(entries, 0) << c.kind << ": nothing else written";
+  }
 }

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "platform/fake/fakedesktop.h"
 #include "platform/fake/fakescreen.h"
 #include "platform/fake/fakesound.h"
 #include "platform/fake/fakewindowsystem.h"
@@ -35,7 +36,9 @@ TEST(installeddoubles, EveryKindPutsBackTheOneBefore) {
   tfakewindowsystem ws;
   tfakesounddevice sound;
   tmanualloop loop;
+  tfakedesktop desk;
   {
+    tfakedesktop desk2;
     tsimulatedsystem sys2;
     tfakewindowsystem ws2;
     tfakesounddevice sound2;
@@ -44,7 +47,9 @@ TEST(installeddoubles, EveryKindPutsBackTheOneBefore) {
     EXPECT_EQ(&windowsystem(), &ws2);
     EXPECT_EQ(&sounddevice(), &sound2);
     EXPECT_EQ(&eventloop(), &loop2);
+    EXPECT_EQ(&desktop(), &desk2);
   }
+  EXPECT_EQ(&desktop(), &desk);
   EXPECT_EQ(&systeminfo(), &sys);
   EXPECT_EQ(&windowsystem(), &ws);
   EXPECT_EQ(&sounddevice(), &sound);

@@ -47,7 +47,7 @@ TEST_P(exchange, DIBRoundTripKeepsEveryPixel) {
   h.biWidth = 13;
   h.biHeight = topdown ? -5 : 5;
   h.biBitCount = std::uint16_t(bitcount);
-  std::vector<std::uint8_t> bits(std::size_t(DIBStride(13, bitcount)) * 5, 0xEE);
+  std::vector<std::uint8_t> bits(std::size_t(dibstride(13, bitcount)) * 5, 0xEE);
   trgbquad colors[256];
   ASSERT_EQ(a.GetDIBits(0, 5, bits.data(), h, colors), 5);
   EXPECT_EQ(h.biSizeImage, bits.size());
@@ -62,7 +62,7 @@ TEST_P(exchange, DIBRoundTripKeepsEveryPixel) {
   // Row order: the first row in the buffer is the top row only when top-down.
   tbitmapinfoheader one = h;
   one.biHeight = topdown ? -1 : 1;
-  std::vector<std::uint8_t> row(std::size_t(DIBStride(13, bitcount)));
+  std::vector<std::uint8_t> row(std::size_t(dibstride(13, bitcount)));
   tbitmap probe;
   probe.setSize(13, 1);
   const int toprowindex = topdown ? 0 : 4;
@@ -222,7 +222,7 @@ TEST(clipboard, BitmapThroughTheClipboardAsAPackedDIB) {
   ASSERT_TRUE(Clipboard().HasFormat(CF_DIB));
   hglobal block = Clipboard().GetAsHandle(CF_DIB);
   ASSERT_TRUE(block);
-  EXPECT_EQ(block->Size(), 40u + std::size_t(DIBStride(5, 24)) * 4);
+  EXPECT_EQ(block->Size(), 40u + std::size_t(dibstride(5, 24)) * 4);
   tbitmap b;
   b.LoadFromClipboardFormat(CF_DIB, block, Clipboard().GetPalette());
   EXPECT_EQ(b.Canvas().Pixels(4, 3), a.Canvas().Pixels(4, 3));

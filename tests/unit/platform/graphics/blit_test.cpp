@@ -155,7 +155,7 @@ tdib makedib(int bitcount, bool topdown) {
   d.header.biBitCount = std::uint16_t(bitcount);
   d.header.biClrUsed = bitcount <= 8 ? 4 : 0;
   std::memcpy(d.colors, table, sizeof table);
-  const int stride = DIBStride(3, bitcount);
+  const int stride = dibstride(3, bitcount);
   d.bits.assign(std::size_t(stride) * 2, 0);
   for (int y = 0; y < 2; ++y) {
     std::uint8_t* row = d.bits.data() + (topdown ? y : 1 - y) * stride;

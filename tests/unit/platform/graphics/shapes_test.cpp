@@ -1,4 +1,4 @@
-// GDI's rules for lines, rectangles, polygons, fills, pixels and clipping.
+// The canvas's rules for lines, rectangles, polygons, fills, pixels and clipping.
 #include <gtest/gtest.h>
 
 #include "platform/graphics/canvas.h"

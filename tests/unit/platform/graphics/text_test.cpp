@@ -42,7 +42,7 @@ TEST(font, SizeAndHeightAtNinetySixDpi) {
   EXPECT_EQ(f.Height(), -9);
   f.setHeight(-16);
   EXPECT_EQ(f.Size(), 12);
-  f.setHeight(20);  // a cell height gives a negative size, as the platform's
+  f.setHeight(20);  // a cell height (positive) gives a negative size
   EXPECT_EQ(f.Size(), -15);
 }
 

@@ -1,0 +1,3 @@
+#include "dialogs/simpletreeview.h"
+
+tsimpletreeview::tsimpletreeview(tcomponent* owner) : ttreeview(owner) {}

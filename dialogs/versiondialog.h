@@ -1,0 +1,39 @@
+// The about component: the program's title, code name, version and build text
+// and its small icon, which the main window also uses for its caption and tray
+// icon. Execute shows them in a modal about window.
+#pragma once
+#include <string>
+
+#include "platform/graphics/icon.h"
+#include "platform/ui/component.h"
+
+class Tversionform;
+
+class tversiondialog : public tcomponent {
+ public:
+  explicit tversiondialog(tcomponent* owner);
+  ~tversiondialog() override;
+
+  const std::string& ApplicationTitle() const { return FApplicationTitle; }
+  void setApplicationTitle(const std::string& v) { FApplicationTitle = v; }
+  const std::string& ProjectTitle() const { return FProjectTitle; }
+  void setProjectTitle(const std::string& v) { FProjectTitle = v; }
+  const std::string& VersionValue() const { return FVersionValue; }
+  void setVersionValue(const std::string& v) { FVersionValue = v; }
+  const std::string& BuildDateValue() const { return FBuildDateValue; }
+  void setBuildDateValue(const std::string& v) { FBuildDateValue = v; }
+  // Owned; assigning copies. The program's icon until another is given.
+  const ticon& SmallIcon() const { return FSmallIcon; }
+  void setSmallIcon(const ticon& v) { FSmallIcon.Assign(v); }
+
+  // Shows the about window modally; returns when it is closed. While one is
+  // open, a second call only brings it to the front.
+  void Execute();
+  // The window while it is shown, else nullptr.
+  Tversionform* versionform() const { return FVersionForm; }
+
+ private:
+  std::string FApplicationTitle, FProjectTitle, FVersionValue, FBuildDateValue;
+  ticon FSmallIcon;
+  Tversionform* FVersionForm = nullptr;
+};

@@ -1,0 +1,32 @@
+// Internal to platform/x11: what the common dialogs share.
+#pragma once
+#include <FL/Enumerations.H>
+#include <FL/Fl_Box.H>
+
+#include <functional>
+
+class Fl_Window;
+class Fl_Group;
+
+// The forms' dialog font ("ＭＳ Ｐゴシック", served by IPAPGothic), registered with FLTK once.
+Fl_Font dialogfont();
+constexpr int dialogfontsize = 12;
+// Gives every widget below g the dialog font.
+void usedialogfont(Fl_Group* g);
+// Moves widgets whose label stands on their left far enough right for the
+// label to show in full, keeping their right edge.
+void makeroomforlabels(Fl_Group* g);
+// A caption whose "&" letter is drawn underlined, as the buttons' are.
+class tcaption : public Fl_Box {
+ public:
+  tcaption(int x, int y, int w, int h, const char* label) : Fl_Box(x, y, w, h, label) {
+    set_flag(SHORTCUT_LABEL);
+    align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
+  }
+};
+// Centres the window on the screen, shows it modally and runs the loop until
+// it hides: timers, window messages and posted work keep running. A loop
+// told to end closes the dialog (the caller reads that as a cancel).
+void runmodal(Fl_Window* win);
+// The loop part of runmodal, for a window already shown; eachturn runs after every turn.
+void waitwhileshown(Fl_Window* win, const std::function<void()>& eachturn = {});

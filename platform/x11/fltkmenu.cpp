@@ -1,0 +1,128 @@
+// Popup menus on screen: FLTK's menu windows, built from the item tree each
+// time the menu opens, so captions, check marks and enabling are current.
+#include <FL/Enumerations.H>
+#include <FL/Fl.H>
+#include <FL/Fl_Menu_Item.H>
+#include <FL/Fl_Menu_Window.H>
+#include <FL/x.H>
+
+#include <cctype>
+#include <vector>
+
+#include "platform/fonts/fontengine.h"
+#include "platform/ui/menu.h"
+#include "platform/x11/xdisplay.h"
+
+namespace {
+
+// Xft draws every glyph from one font: the menus take one with Japanese and Latin.
+Fl_Font menufont() {
+  static Fl_Font f = [] {
+    draw::sharefontconfig();
+    Fl::set_font(FL_FREE_FONT, " IPAPGothic");
+    return Fl_Font(FL_FREE_FONT);
+  }();
+  return f;
+}
+
+int fltkshortcut(int s) {
+  if (!s) return 0;
+  int key = s & 0xFF;
+  int r = std::isalpha(key) ? std::tolower(key) : key;
+  if (key >= 0x70 && key <= 0x7B) r = FL_F + (key - 0x70 + 1);
+  if (s & scShift) r |= FL_SHIFT;
+  if (s & scCtrl) r |= FL_CTRL;
+  if (s & scAlt) r |= FL_ALT;
+  return r;
+}
+
+void build(std::vector<Fl_Menu_Item>& out, tmenuitem* parent) {
+  std::size_t last = SIZE_MAX;
+  for (int i = 0; i < parent->Count(); ++i) {
+    tmenuitem* c = parent->Items(i);
+    if (!c->Visible) continue;
+    if (c->IsLine()) {
+      if (last != SIZE_MAX) out[last].flags |= FL_MENU_DIVIDER;
+      continue;
+    }
+    Fl_Menu_Item m{};
+    m.text = c->Caption.c_str();
+    m.shortcut_ = fltkshortcut(c->ShortCut);
+    m.user_data_ = c;
+    m.labelfont_ = menufont();
+    m.labelsize_ = 12;
+    if (!c->Enabled) m.flags |= FL_MENU_INACTIVE;
+    last = out.size();
+    if (c->Count() > 0) {
+      m.flags |= FL_SUBMENU;
+      out.push_back(m);
+      build(out, c);
+      out.push_back(Fl_Menu_Item{});
+    } else {
+      if (c->Checked) m.flags |= FL_MENU_TOGGLE | FL_MENU_VALUE;
+      out.push_back(m);
+    }
+  }
+}
+
+// FLTK matches an access letter case-sensitively unless Alt is held; the
+// captions carry capitals, so a plain letter typed into an open menu is
+// taken as its capital.
+int menudispatch(int event, Fl_Window* w) {
+  if ((event == FL_KEYBOARD || event == FL_SHORTCUT) && Fl::e_length == 1 && Fl::e_text)
+    Fl::e_text[0] = char(std::toupper(static_cast<unsigned char>(Fl::e_text[0])));
+  return Fl::handle_(event, w);
+}
+
+class tfltkmenuhost : public tmenuhost {
+ public:
+  tmenuitem* showmenu(tpopupmenu& menu, int x, int y) override {
+    if (!xdisplay()) return nullptr;
+    std::vector<Fl_Menu_Item> items;
+    build(items, menu.Items());
+    if (items.empty()) return nullptr;
+    items.push_back(Fl_Menu_Item{});
+    // FLTK grabs the pointer for its menus through a window of its own that
+    // is on screen: a one-pixel one under the menu's corner serves.
+    Fl_Menu_Window anchor(x, y, 1, 1);
+    anchor.border(0);
+    anchor.set_override();
+    anchor.end();
+    anchor.show();
+    anchor.wait_for_expose();
+    // Keys go to the focus window, which is one of ours that FLTK does not
+    // know: give the focus to the anchor while the menu is open.
+    Window focus = None;
+    int revert = RevertToParent;
+    XGetInputFocus(fl_display, &focus, &revert);
+    XSetInputFocus(fl_display, fl_xid(&anchor), RevertToParent, CurrentTime);
+    // FLTK places a menu relative to the last event it saw (the
+    // anchor's own, or none of ours), so make that event's window the screen.
+    Fl::e_x = Fl::e_x_root = x;
+    Fl::e_y = Fl::e_y_root = y;
+    Fl_Event_Dispatch before = Fl::event_dispatch();
+    Fl::event_dispatch(menudispatch);
+    const Fl_Menu_Item* picked = items.data()->popup(x, y);
+    Fl::event_dispatch(before);
+    if (focus != None && focus != PointerRoot) {
+      XSetInputFocus(fl_display, focus, RevertToParent, CurrentTime);
+    }
+    anchor.hide();
+    if (!picked || picked->submenu()) return nullptr;
+    return static_cast<tmenuitem*>(picked->user_data());
+  }
+};
+
+tmenuhost*& current() {
+  static tmenuhost* h = nullptr;
+  return h;
+}
+
+}  // namespace
+
+tmenuhost& menuhost() {
+  static tfltkmenuhost real;
+  return current() ? *current() : real;
+}
+
+void setmenuhost(tmenuhost* host) { current() = host; }

@@ -1,0 +1,260 @@
+// The tree view on screen: an Fl_Tree whose items mirror the wrapper's
+// (rebuilt when their shape changes, updated in place for selection and
+// expansion), pictures from the image list, F2 to ask for label editing.
+#include "platform/x11/fltktreeview.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Box.H>
+#include <FL/Fl_Input.H>
+#include <FL/Fl_RGB_Image.H>
+#include <FL/Fl_Tree.H>
+#include <FL/Fl_Tree_Item.H>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/ui/treeview.h"
+
+namespace {
+class ttreepeer;
+
+class ttreewidget : public tpeered<Fl_Tree> {
+ public:
+  ttreewidget(twidget* w, ttreepeer* peer) : tpeered<Fl_Tree>(w), peer_(peer) {}
+  int handle(int event) override;
+
+ private:
+  ttreepeer* peer_;
+};
+
+// The label editor: Enter ends the edit with its text, Escape or leaving it drops it.
+class tlabeleditor : public Fl_Input {
+ public:
+  tlabeleditor(ttreepeer* peer) : Fl_Input(0, 0, 1, 1), peer_(peer) {}
+  int handle(int event) override;
+
+ private:
+  ttreepeer* peer_;
+};
+
+class ttreepeer : public tfltkpeer {
+ public:
+  ttreepeer(twidget* w, Fl_Group* p, std::weak_ptr<tfltkhost*> h)
+      : tfltkpeer(w, new ttreewidget(w, this), p, std::move(h)) {
+    tree()->showroot(0);
+    tree()->selectmode(FL_TREE_SELECT_SINGLE);
+    tree()->when(FL_WHEN_CHANGED);
+    tree()->callback([](Fl_Widget*, void* self) { static_cast<ttreepeer*>(self)->usercallback(); }, this);
+  }
+  ~ttreepeer() override {
+    Fl::remove_timeout(later, this);
+    delete editor_;
+    // The tree's scroll bars are its own children: the tree goes whole, and
+    // the base class is left a plain widget to delete.
+    delete fw_;
+    fw_ = new Fl_Box(0, 0, 1, 1);
+  }
+
+  ttreeview* view() const { return static_cast<ttreeview*>(w_); }
+  Fl_Tree* tree() const { return static_cast<Fl_Tree*>(fw_); }
+
+  // While FLTK is inside the tree's own handling, its items must not go:
+  // what the wrapper changes then is put on screen just after.
+  void enter() { ++inside_; }
+  void leave() {
+    if (--inside_ == 0 && pending_) Fl::add_timeout(0.0, later, this);
+  }
+
+  void dblclick() { view()->userdblclick(); }
+
+  void beginedit() {
+    ttreenode* node = view()->Selected();
+    auto it = items_.find(node);
+    if (!node || it == items_.end() || !view()->userbeginedit(node)) return;
+    if (!editor_) {
+      editor_ = new tlabeleditor(this);
+      editor_->box(FL_BORDER_BOX);
+    }
+    Fl_Tree_Item* item = it->second;
+    editing_ = node;
+    tree()->parent()->add(editor_);
+    editor_->textfont(tree()->item_labelfont());
+    editor_->textsize(tree()->item_labelsize());
+    editor_->resize(item->label_x(), item->label_y(), std::max(item->label_w() + 40, 80), item->label_h() + 2);
+    editor_->value(node->Text().c_str());
+    editor_->show();
+    editor_->take_focus();
+    editor_->position(editor_->size(), 0);
+  }
+  // refocus: the tree takes the focus back (not when the user moved it elsewhere).
+  void endedit(bool keep, bool refocus = true) {
+    if (!editing_) return;
+    ttreenode* node = editing_;
+    editing_ = nullptr;
+    std::string text = editor_->value();
+    editor_->hide();
+    if (refocus) tree()->take_focus();
+    if (keep) view()->userendedit(node, text);
+  }
+
+ private:
+  void applytext() override {}
+
+  void syncmore(unsigned what) override {
+    if (what & (wcItems | wcFont)) shape_ = true;
+    if (what & (wcItems | wcFont | wcState | wcColor)) pending_ = true;
+    if (inside_) return;
+    if (pending_) apply();
+  }
+
+  static void later(void* self) {
+    auto* p = static_cast<ttreepeer*>(self);
+    if (!p->inside_ && p->pending_) p->apply();
+  }
+
+  void apply() {
+    pending_ = false;
+    ttreeview* v = view();
+    tree()->connectorwidth(std::max(8, v->Indent()));
+    tree()->color(fltkcolor(v->Color()));
+    if (shape_) {
+      shape_ = false;
+      rebuild();
+    }
+    pictures();
+    for (auto& [node, item] : items_) {
+      if (node->Expanded() && !item->is_open()) item->open();
+      if (!node->Expanded() && item->is_open()) item->close();
+      item->usericon(picture(node->shownimage()));
+    }
+    auto sel = items_.find(v->Selected());
+    if (sel != items_.end()) {
+      tree()->select_only(sel->second, 0);
+      tree()->set_item_focus(sel->second);
+    } else {
+      tree()->deselect_all(nullptr, 0);
+    }
+    tree()->redraw();
+  }
+
+  void rebuild() {
+    if (editing_) endedit(false, false);
+    int top = tree()->vposition();
+    const tfont& f = view()->Font();
+    tree()->item_labelfont(fltkfont(f));
+    tree()->item_labelsize(fltkfontsize(f));
+    tree()->item_labelfgcolor(fltkcolor(f.Color()));
+    tree()->clear_children(tree()->root());
+    items_.clear();
+    view()->Items().forall([this](ttreenode* node) {
+      Fl_Tree_Item* parent = node->Parent() ? items_[node->Parent()] : tree()->root();
+      Fl_Tree_Item* item = tree()->add(parent, node->Text().c_str());
+      item->user_data(node);
+      item->close();
+      items_[node] = item;
+    });
+    tree()->vposition(top);
+  }
+
+  // The image list as FLTK pictures, made again when its pictures change.
+  void pictures() {
+    timagelist* list = view()->Images();
+    if (list == list_ && (!list || list->version() == version_)) return;
+    list_ = list;
+    version_ = list ? list->version() : 0;
+    images_.clear();
+    rgba_.clear();
+    if (!list) return;
+    for (int i = 0; i < list->Count(); ++i) {
+      const ticonimage& im = *list->Image(i);
+      std::vector<uchar> px;
+      if (!im.empty()) {
+        px.reserve(std::size_t(im.width * im.height * 4));
+        for (std::size_t k = 0; k < std::size_t(im.width * im.height); ++k) {
+          std::uint32_t argb = im.pixels[k];
+          px.push_back(uchar(argb >> 16));
+          px.push_back(uchar(argb >> 8));
+          px.push_back(uchar(argb));
+          px.push_back(uchar(argb >> 24));
+        }
+      }
+      rgba_.push_back(std::move(px));
+      images_.push_back(im.empty() ? nullptr
+                                   : std::make_unique<Fl_RGB_Image>(rgba_.back().data(), im.width, im.height, 4));
+    }
+  }
+  Fl_Image* picture(int index) const {
+    return index >= 0 && index < int(images_.size()) ? images_[std::size_t(index)].get() : nullptr;
+  }
+
+  ttreenode* nodeof(Fl_Tree_Item* item) const { return item ? static_cast<ttreenode*>(item->user_data()) : nullptr; }
+
+  void usercallback() {
+    Fl_Tree_Item* item = tree()->callback_item();
+    ttreenode* node = nodeof(item);
+    if (!node) return;
+    enter();
+    switch (tree()->callback_reason()) {
+      case FL_TREE_REASON_SELECTED:
+        view()->userselect(node);
+        break;
+      case FL_TREE_REASON_OPENED:
+        view()->userexpand(node, true);
+        break;
+      case FL_TREE_REASON_CLOSED:
+        view()->userexpand(node, false);
+        break;
+      default:
+        break;
+    }
+    // The screen follows the wrapper (a refused change is drawn back).
+    pending_ = true;
+    leave();
+  }
+
+  std::map<ttreenode*, Fl_Tree_Item*> items_;
+  std::vector<std::vector<uchar>> rgba_;
+  std::vector<std::unique_ptr<Fl_RGB_Image>> images_;
+  timagelist* list_ = nullptr;
+  unsigned version_ = 0;
+  int inside_ = 0;
+  bool pending_ = false, shape_ = true;
+  tlabeleditor* editor_ = nullptr;
+  ttreenode* editing_ = nullptr;
+};
+
+int ttreewidget::handle(int event) {
+  if (event == FL_KEYBOARD && Fl::event_key() == FL_F + 2) {
+    peer_->beginedit();
+    return 1;
+  }
+  peer_->enter();
+  int used = tpeered<Fl_Tree>::handle(event);
+  bool dbl = event == FL_PUSH && Fl::event_button() == FL_LEFT_MOUSE && Fl::event_clicks() > 0;
+  peer_->leave();
+  if (dbl) peer_->dblclick();
+  return used;
+}
+
+int tlabeleditor::handle(int event) {
+  if (event == FL_KEYBOARD && (Fl::event_key() == FL_Enter || Fl::event_key() == FL_KP_Enter)) {
+    peer_->endedit(true);
+    return 1;
+  }
+  if (event == FL_KEYBOARD && Fl::event_key() == FL_Escape) {
+    peer_->endedit(false);
+    return 1;
+  }
+  if (event == FL_UNFOCUS) {
+    int r = Fl_Input::handle(event);
+    peer_->endedit(false, false);
+    return r;
+  }
+  return Fl_Input::handle(event);
+}
+}  // namespace
+
+std::unique_ptr<twidgetpeer> makefltktreeviewpeer(twidget* w, Fl_Group* parent, std::weak_ptr<tfltkhost*> host) {
+  return std::make_unique<ttreepeer>(w, parent, std::move(host));
+}

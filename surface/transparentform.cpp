@@ -1,0 +1,51 @@
+#include "surface/transparentform.h"
+
+#include "platform/ui/messages.h"
+
+ttransparentform::ttransparentform(tcomponent* owner) : tadvancedform(owner), desktop_(*this) {
+  // A borderless window that draws its own sizing frame.
+  setPopup(true);
+  setBorderStyle(bsSizeable);
+}
+
+ttransparentform::~ttransparentform() { BeforeDestruction(); }
+
+void ttransparentform::capturebackground() { desktop_.capture(); }
+
+void ttransparentform::recapturebackground() {
+  desktop_.forget();
+  capturebackground();
+}
+
+void ttransparentform::SettingsChanged() {
+  tadvancedform::SettingsChanged();
+  recapturebackground();
+}
+
+void ttransparentform::Paint() {
+  if (backgrounddirty && desktop_.firstsnapshot()) backgrounddirty = false;
+  tadvancedform::Paint();
+}
+
+void ttransparentform::VisibleChanged() {
+  // Whatever changed while hidden (a move, a new size), the first paint on
+  // screen takes a new snapshot.
+  if (Visible()) backgrounddirty = true;
+  tadvancedform::VisibleChanged();
+}
+
+void ttransparentform::Resize() {
+  tadvancedform::Resize();
+  if (Visible() && !loading()) capturebackground();
+}
+
+std::intptr_t ttransparentform::EraseBackground() {
+  desktop_.erase();
+  return 1;
+}
+
+std::intptr_t ttransparentform::WndProc(unsigned msg, std::uintptr_t wparam, std::intptr_t lparam) {
+  std::intptr_t result = tadvancedform::WndProc(msg, wparam, lparam);
+  if (msg == WM_MOVE && Visible()) recapturebackground();
+  return result;
+}

@@ -1,0 +1,243 @@
+#include "surface/transparentprimaryform.h"
+
+#include <cstring>
+
+#include "platform/ui/messages.h"
+#include "surface/bitmapex.h"
+#include "transparentfixture.h"
+
+namespace {
+
+// The main window's base as the main window uses it: its mode is chosen in
+// OnCreate, after loading.
+class tstrip : public ttransparentprimaryform {
+ public:
+  tstrip(bool tervo, std::int64_t host) : ttransparentprimaryform(nullptr) {
+    setname("mainform");
+    sharedname = "Quellix";
+    surfaceid = 0;
+    framelabel = "QL Frame";
+    SetBounds(40, 76, 100, 30);
+    OnCreate = [this, tervo](tobject*) {
+      tervomode = tervo;
+      for (int i = 0; i < componentcount(); ++i)
+        if (auto* p = dynamic_cast<tgaugepanel*>(component(i))) p->SurfaceMode = tervo;
+    };
+    SetTervoSurfaceWnd(host);
+  }
+  ~tstrip() override { BeforeDestruction(); }
+  using ttransparentprimaryform::EraseBackground;
+};
+
+class TransparentPrimaryForm : public transparentfixture {
+ protected:
+  std::unique_ptr<tstrip> make(bool tervo, bool withpanels = false, std::int64_t to = -2) {
+    auto f = std::make_unique<tstrip>(tervo, to == -2 ? std::int64_t(host) : to);
+    if (withpanels) addpanels(*f);
+    f->AfterConstruction();
+    return f;
+  }
+};
+
+TEST_F(TransparentPrimaryForm, TervoStartCreatesTheBlockAndTellsTheHostSizeAndPlace) {
+  auto f = make(true);
+  ASSERT_EQ(f->Width(), 100);
+  ASSERT_EQ(f->Height(), 30);
+  EXPECT_EQ(f->surfacesize, 9000);
+  EXPECT_EQ(f->surface->ImageSize(), 9000);
+  EXPECT_EQ(f->surface->BitCount(), 24);
+  EXPECT_TRUE(f->surfacemapped);
+  ASSERT_EQ(hostside.messages(), (std::vector<unsigned>{FM_SURFACERELEASED, FM_SURFACECREATED, FM_SURFACEMOVED}));
+  EXPECT_EQ(hostside.seen[1].lparam, 6553630);
+  EXPECT_EQ(hostside.seen[1].blocksize, 9000u);
+  EXPECT_EQ(hostside.seen[2].lparam, 40 * 65536 + 76);
+  // wparam is the surface id, lparam 0 on release.
+  auto log = ws.messagesto(host);
+  ASSERT_EQ(log.size(), 3u);
+  for (auto& e : log) EXPECT_EQ(e.wparam, 0u);
+  EXPECT_EQ(log[0].lparam, 0);
+}
+
+TEST_F(TransparentPrimaryForm, EveryResizeReleasesThenCreatesOnceWithTheBlockClosedBetween) {
+  auto f = make(true);
+  hostside.seen.clear();
+  f->setWidth(101);
+  ASSERT_EQ(hostside.messages(), (std::vector<unsigned>{FM_SURFACERELEASED, FM_SURFACECREATED}));
+  // The old block still exists while the host lets go of it; the new one has the new size.
+  EXPECT_EQ(hostside.seen[0].blocksize, 9000u);
+  EXPECT_EQ(hostside.seen[1].blocksize, std::size_t(304 * 30));
+  EXPECT_EQ(hostside.seen[1].lparam, 101 * 65536 + 30);
+  EXPECT_EQ(f->surfacesize, 304 * 30);
+  hostside.seen.clear();
+  f->SetBounds(f->Left(), f->Top(), 50, 20);
+  EXPECT_EQ(hostside.messages(), (std::vector<unsigned>{FM_SURFACERELEASED, FM_SURFACECREATED}));
+  EXPECT_EQ(hostside.seen[1].lparam, 50 * 65536 + 20);
+}
+
+TEST_F(TransparentPrimaryForm, AMoveTellsTheHostTheOuterCornerWithTheBorrowOfANegativeTop) {
+  auto f = make(true);
+  hostside.seen.clear();
+  f->SetBounds(10, -5, f->Width(), f->Height());
+  ASSERT_EQ(hostside.messages(), (std::vector<unsigned>{FM_SURFACEMOVED}));
+  EXPECT_EQ(hostside.seen[0].lparam, 655355);
+}
+
+TEST_F(TransparentPrimaryForm, DestructionReleasesOnceAndCreatesNothing) {
+  auto f = make(true);
+  hostside.seen.clear();
+  f.reset();
+  ASSERT_EQ(hostside.messages(), (std::vector<unsigned>{FM_SURFACERELEASED}));
+  EXPECT_EQ(hostside.seen[0].blocksize, 9000u);
+  EXPECT_EQ(tsharedmemory::open("QuellixSurface"), nullptr);
+}
+
+TEST_F(TransparentPrimaryForm, ToggleLabelTwiceLeavesTheTabAsItWasWithTwoRecreations) {
+  auto f = make(true);
+  bool before = f->labeltabvisible;
+  hostside.seen.clear();
+  ws.clearlog();
+  f->receivemessage(FM_SURFACETOGGLELABEL, 0, 0);
+  EXPECT_EQ(f->labeltabvisible, !before);
+  f->receivemessage(FM_SURFACETOGGLELABEL, 0, 0);
+  EXPECT_EQ(f->labeltabvisible, before);
+  EXPECT_EQ(hostside.messages(), (std::vector<unsigned>{FM_SURFACERELEASED, FM_SURFACECREATED, FM_SURFACERELEASED,
+                                                         FM_SURFACECREATED}));
+  int foregrounds = 0;
+  for (auto& e : ws.log()) foregrounds += e.call == tfakewindowsystem::foreground && e.window == f->Handle();
+  EXPECT_EQ(foregrounds, 2);
+  EXPECT_EQ(ws.getforegroundwindow(), f->Handle());
+}
+
+TEST_F(TransparentPrimaryForm, ShowLabelSetsTheTabAndActivateOnlyBringsToFront) {
+  auto f = make(true);
+  // A host is known, so the tab starts hidden.
+  EXPECT_FALSE(f->labeltabvisible);
+  hostside.seen.clear();
+  f->receivemessage(FM_SURFACEACTIVATE, 0, 0);
+  EXPECT_TRUE(hostside.seen.empty());
+  EXPECT_EQ(ws.getforegroundwindow(), f->Handle());
+  f->receivemessage(FM_SURFACESHOWLABEL, 0, 0);
+  EXPECT_TRUE(f->labeltabvisible);
+  EXPECT_EQ(hostside.messages(), (std::vector<unsigned>{FM_SURFACERELEASED, FM_SURFACECREATED}));
+  // The outline now has the tab as its first rectangle.
+  EXPECT_EQ(f->OutlineRects().size(), 5u);
+}
+
+TEST_F(TransparentPrimaryForm, TheRefreshCopiesThePictureAndNeverMoreThanTheBlockHolds) {
+  auto f = make(true);
+  auto block = tsharedmemory::open("QuellixSurface");
+  ASSERT_NE(block, nullptr);
+  f->copysurface();
+  EXPECT_EQ(std::memcmp(block->data(), f->surface->Bits(), 9000), 0);
+  // The rows are bottom-up: the block starts with the bottom row, left black;
+  // the row above it is white but for its last pixel.
+  EXPECT_EQ(block->data()[0], 0x00);
+  EXPECT_EQ(block->data()[300], 0xFF);
+  EXPECT_EQ(block->data()[300 + 3 * 99], 0x00);
+  // A size that claims more than the picture or the block: only what they hold is copied.
+  f->surfacesize = 1 << 24;
+  f->copysurface();
+  f->surfacemapping.release();
+  f->surfacemapped = true;
+  f->copysurface();
+}
+
+TEST_F(TransparentPrimaryForm, WithoutAHostTheMessagesGoNowhereAndTheBlockIsKept) {
+  auto f = make(true, false, -1);
+  EXPECT_TRUE(f->labeltabvisible);
+  EXPECT_TRUE(ws.messagesto(host).empty());
+  EXPECT_TRUE(f->surfacemapped);
+  ASSERT_NE(tsharedmemory::open("QuellixSurface"), nullptr);
+}
+
+TEST_F(TransparentPrimaryForm, AHostThatDiedIsNoFault) {
+  auto f = make(true);
+  ws.unregisterreceiver(host);
+  ws.destroywindow(host);
+  f->setWidth(120);
+  f->SetBounds(5, 6, 120, 30);
+  EXPECT_TRUE(f->surfacemapped);
+  EXPECT_EQ(f->surfacesize, surfacestride(120) * 30);
+  f.reset();
+}
+
+TEST_F(TransparentPrimaryForm, TheSurfaceIsWhiteButItsLastColumnAndRowAndPanelsPaintIntoIt) {
+  auto f = make(true, true);
+  tbitmapex& s = *f->surface;
+  EXPECT_EQ(s.GetPixel(60, 25), clWhite);
+  EXPECT_EQ(s.GetPixel(99, 10), clBlack);
+  EXPECT_EQ(s.GetPixel(10, 29), clBlack);
+  // The first panel painted itself at its own place: its frame is not white.
+  EXPECT_NE(s.GetPixel(2, 2), clWhite);
+  // The hidden one did not.
+  EXPECT_EQ(s.GetPixel(45, 10), clWhite);
+  // Tervo mode takes no snapshot.
+  f->capturebackground();
+  EXPECT_TRUE(f->background()->GetEmpty());
+}
+
+TEST_F(TransparentPrimaryForm, DesktopModeShowsTheDesktopAndTheFirstPaintTakesTheSnapshot) {
+  auto f = make(false, true);
+  EXPECT_TRUE(f->backgrounddirty);
+  EXPECT_TRUE(f->background()->GetEmpty());
+  EXPECT_TRUE(ws.messagesto(host).empty());
+  EXPECT_FALSE(f->surfacemapped);
+  f->Show();
+  EXPECT_FALSE(f->backgrounddirty);
+  tbitmap* b = f->background();
+  ASSERT_EQ(b->GetWidth(), f->ClientWidth());
+  // The client area begins inside the four-pixel frame.
+  EXPECT_EQ(pixelof(b->View(), 0, 0), wallpaperdouble.colourat(44, 80));
+  EXPECT_EQ(pixelof(b->View(), 5, 5), wallpaperdouble.colourat(49, 85));
+  // Between panels the window shows the desktop.
+  EXPECT_EQ(pixelof(f->ClientView(), 1, 10), wallpaperdouble.colourat(45, 90));
+}
+
+TEST_F(TransparentPrimaryForm, CaptureGivesEveryControlItsOwnVisibilityBack) {
+  auto f = make(false, true);
+  f->Show();
+  f->capturebackground();
+  EXPECT_TRUE(panels[0]->Visible());
+  EXPECT_FALSE(panels[1]->Visible());
+  EXPECT_TRUE(panels[2]->Visible());
+  // The snapshot has no panel in it.
+  EXPECT_EQ(pixelof(f->background()->View(), 2, 2), wallpaperdouble.colourat(46, 82));
+}
+
+TEST_F(TransparentPrimaryForm, AMoveWhileShownAndANewWallpaperRecapture) {
+  auto f = make(false, true);
+  f->Show();
+  f->SetBounds(200, 300, f->Width(), f->Height());
+  EXPECT_EQ(pixelof(f->background()->View(), 3, 4), wallpaperdouble.colourat(207, 308));
+  wallpaperdouble.generation = 3;
+  desk.notify(dcwallpaper);
+  EXPECT_EQ(pixelof(f->background()->View(), 3, 4), wallpaperdouble.colourat(207, 308));
+  // Hidden, a move takes no snapshot; showing the window again takes one.
+  f->Hide();
+  f->SetBounds(10, 10, f->Width(), f->Height());
+  EXPECT_EQ(pixelof(f->background()->View(), 3, 4), wallpaperdouble.colourat(207, 308));
+  f->Show();
+  EXPECT_EQ(pixelof(f->background()->View(), 3, 4), wallpaperdouble.colourat(17, 18));
+}
+
+TEST_F(TransparentPrimaryForm, WhileAHarluneSurfaceExistsTheEraseStepPaintsNothing) {
+  auto f = make(false);
+  f->Show();
+  hwnd harlune = ws.createwindow("Harlune Surface - desktop");
+  tpixelview v = f->ClientView();
+  fillpixels(v, {0, 0, v.width, v.height}, clFuchsia);
+  EXPECT_EQ(f->receivemessage(WM_ERASEBKGND, 0, 0), 0);
+  EXPECT_EQ(pixelof(v, 10, 10), clFuchsia);
+  ws.destroywindow(harlune);
+  EXPECT_EQ(f->receivemessage(WM_ERASEBKGND, 0, 0), 1);
+  EXPECT_EQ(pixelof(v, 10, 10), wallpaperdouble.colourat(54, 90));
+}
+
+TEST_F(TransparentPrimaryForm, TervoModeErasesWithTheFormsColour) {
+  auto f = make(true);
+  f->setColor(clLime);
+  EXPECT_EQ(f->receivemessage(WM_ERASEBKGND, 0, 0), 1);
+  EXPECT_EQ(pixelof(f->ClientView(), 10, 10), clLime);
+}
+
+}  // namespace

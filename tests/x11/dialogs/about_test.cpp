@@ -1,0 +1,86 @@
+// The about dialog on a real X server with openbox: it opens decorated with its
+// caption and icon, FLTK draws its texts in their colours, the main window's
+// timers keep running in its modal loop, and Enter, Escape and the window
+// manager's close each end it.
+#include "xdialog.h"
+
+#include "dialogs/_versionform.h"
+#include "dialogs/programicon.h"
+#include "dialogs/versiondialog.h"
+#include "platform/ui/timer.h"
+
+namespace {
+enum tender { byenter, byescape, byclose };
+
+struct tseen {
+  bool opened = false, framed = false;
+  std::string caption, xprop;
+  int bluepixels = 0, darkpixels = 0;
+  int ticksatopen = 0;
+};
+}  // namespace
+
+TEST_F(XDialogs, AboutOpensWithTextsAndIconAndEndsOnEnterEscapeAndClose) {
+  application()->setIcon(programicon());
+  for (tender ender : {byenter, byescape, byclose}) {
+    SCOPED_TRACE(ender);
+    tversiondialog dialog(nullptr);
+    dialog.setApplicationTitle("Quellix");
+    dialog.setProjectTitle("Harbour");
+    dialog.setVersionValue("1.2");
+    dialog.setBuildDateValue("Build 2026-12-21");
+
+    int ticks = 0;
+    ttimer fast(nullptr);
+    fast.setInterval(33);
+    fast.OnTimer = [&](tobject*) { ++ticks; };
+
+    tseen seen;
+    int looks = 0;
+    ttimer watch(nullptr);
+    watch.setInterval(50);
+    watch.OnTimer = [&](tobject*) {
+      Tversionform* f = dialog.versionform();
+      if (!f) return;
+      Window w = Window(f->Handle());
+      if (++looks > 100) {
+        f->setModalResult(mrAbort);  // never ended by the user's key: give up
+        return;
+      }
+      if (!viewable(w) || parentof(w) == DefaultRootWindow(d) || looks < 6) return;
+      if (!seen.opened) {
+        seen.opened = true;
+        seen.ticksatopen = ticks;
+        seen.framed = true;
+        seen.caption = property(w, "_NET_WM_NAME");
+        seen.xprop = run("xprop -id " + std::to_string(w) + " _NET_WM_ICON");
+        trect b = f->builddatelabel->BoundsRect();
+        seen.bluepixels = countpixels(w, b.left, b.top, b.width(), b.height(), [](unsigned long p) {
+          return (p & 0xFF) > 160 && ((p >> 8) & 0xFF) < 100 && (p >> 16) < 100;
+        });
+        trect e = f->applicationnameedit->BoundsRect();
+        seen.darkpixels = countpixels(w, e.left + 3, e.top + 3, e.width() - 6, e.height() - 6,
+                                      [](unsigned long p) { return (p & 0xFF) < 80 && (p >> 16) < 80; });
+        if (ender == byenter) screenshot("about");
+        return;
+      }
+      // Time enough for the timers to show they run, then the user ends it.
+      if (ticks < seen.ticksatopen + 5) return;
+      if (ender == byenter) sendkey(w, XK_Return);
+      if (ender == byescape) sendkey(w, XK_Escape);
+      if (ender == byclose) sendclose(w);
+    };
+    dialog.Execute();
+    EXPECT_LT(looks, 100) << "the dialog did not end";
+    ASSERT_TRUE(seen.opened);
+    EXPECT_EQ(seen.caption, "バージョン情報 - About");
+    EXPECT_NE(seen.xprop.find("16 x 16"), std::string::npos) << seen.xprop.substr(0, 200);
+    EXPECT_NE(seen.xprop.find("32 x 32"), std::string::npos) << seen.xprop.substr(0, 200);
+    EXPECT_GT(seen.bluepixels, 10) << "the build line is drawn in blue";
+    EXPECT_GT(seen.darkpixels, 10) << "the title and version are drawn in the edit";
+    EXPECT_GE(ticks, seen.ticksatopen + 5);
+    EXPECT_EQ(dialog.versionform(), nullptr);
+    pump(100);  // the window frees itself from the loop
+  }
+  application()->setIcon(ticon{});
+}

@@ -1,0 +1,162 @@
+// The common dialogs on a real X server with openbox, driven like a user with
+// xdotool from a script that runs beside the dialog's modal loop.
+#include <gtest/gtest.h>
+
+#include "support/x11/x11server.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "dialogs/colordialogex.h"
+#include "platform/ui/commondialogs.h"
+#include "platform/ui/eventloop.h"
+#include "util/texthelpers.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+const bool hasdisplay = std::getenv("DISPLAY") != nullptr;
+auto* const server = hasdisplay ? ::testing::AddGlobalTestEnvironment(new tx11server) : nullptr;
+
+// Screenshots go here for a person to look at.
+fs::path shotdir() {
+  fs::path p = fs::path(QUELLIX_BINARY_DIR) / "screenshots";
+  fs::create_directories(p);
+  return p;
+}
+
+class CommonDialogs : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!hasdisplay) GTEST_SKIP() << "no DISPLAY";
+    dir = fs::temp_directory_path() / ("quellix-dialogs-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    setprogrampath((dir / "quellix").string());
+  }
+  void TearDown() override {
+    if (driver > 0) waitpid(driver, nullptr, 0);
+    setprogrampath("");
+    if (!dir.empty()) fs::remove_all(dir);
+  }
+  // Starts the user's part: a shell script that waits for the window named title.
+  void drive(const std::string& title, const std::string& steps) {
+    // xdotool's name patterns do not match Japanese captions: compare each window's name instead.
+    std::string script = "t='" + title +
+                         "'; w=; for n in $(seq 100); do for i in $(xdotool search --onlyvisible --name . 2>/dev/null); do "
+                         "[ \"$(xdotool getwindowname $i)\" = \"$t\" ] && w=$i; done; [ -n \"$w\" ] && break; sleep 0.1; "
+                         "done; [ -n \"$w\" ] || exit 1; xdotool windowactivate --sync $w; sleep 0.3; " + steps;
+    std::vector<std::string> args = {"sh", "-c", script};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    ASSERT_EQ(posix_spawnp(&driver, "sh", nullptr, nullptr, argv.data(), environ), 0);
+  }
+  std::string shot(const std::string& name) const {
+    return "import -window root " + (shotdir() / name).string() + "; ";
+  }
+  std::string readfile(const fs::path& p) const {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  // Counts timer ticks while a dialog is open: the main window's timers must keep running.
+  struct tticker {
+    int ticks = 0;
+    int id;
+    tticker() { id = eventloop().settimer(50, [this] { ++ticks; }); }
+    ~tticker() { eventloop().killtimer(id); }
+  };
+  fs::path dir;
+  pid_t driver = 0;
+};
+}  // namespace
+
+TEST_F(CommonDialogs, ColourDialogConfirmedOnceWritesTheSixteenLineFile) {
+  tticker ticker;
+  tcolor chosen;
+  {
+    tcolordialogex dialog(nullptr);
+    dialog.setname("colordialogex");
+    dialog.endloading();
+    // The red basic colour (second row, first cell), added as a custom colour, then OK.
+    drive("色の設定", "xdotool mousemove --window $w 20 60 click 1; sleep 0.2; xdotool key alt+a; sleep 0.3; " +
+                          shot("colordialog.png") + "xdotool key Return");
+    ASSERT_TRUE(dialog.Execute());
+    chosen = dialog.Color;
+  }
+  EXPECT_EQ(chosen, clRed);
+  EXPECT_GT(ticker.ticks, 5);
+  std::string content = readfile(dir / "profile" / "customcolors_colordialogex");
+  std::istringstream in(content);
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  ASSERT_EQ(lines.size(), 16u) << content;
+  EXPECT_EQ(lines[0], "ColorA=0000FF\r");
+  for (int i = 1; i < 16; ++i) EXPECT_EQ(lines[std::size_t(i)], tcolordialog::slotname(i) + "=FFFFFFFF\r");
+}
+
+TEST_F(CommonDialogs, EscapeCancelsTheColourDialog) {
+  tcolordialog dialog(nullptr);
+  dialog.Color = clLime;
+  drive("色の設定", "xdotool mousemove --window $w 20 60 click 1; sleep 0.2; xdotool key Escape");
+  EXPECT_FALSE(dialog.Execute());
+  EXPECT_EQ(dialog.Color, clLime);
+  EXPECT_TRUE(dialog.CustomColors.empty());
+}
+
+TEST_F(CommonDialogs, ColourTypedAsRedGreenBlue) {
+  tcolordialog dialog(nullptr);
+  drive("色の設定",
+        "xdotool key alt+r ctrl+a; xdotool type 12; xdotool key alt+g ctrl+a; xdotool type 34; "
+        "xdotool key alt+u ctrl+a; xdotool type 56; sleep 0.2; xdotool key Return");
+  ASSERT_TRUE(dialog.Execute());
+  EXPECT_EQ(dialog.Color, rgb(12, 34, 56));
+}
+
+TEST_F(CommonDialogs, FontDialogReturnsTheChosenFont) {
+  tticker ticker;
+  tfontdialog dialog(nullptr);
+  dialog.AnsiOnly = true;
+  dialog.Font.setName("Arial");
+  dialog.Font.setSize(9);
+  drive("フォント",
+        "xdotool key alt+f ctrl+a; xdotool type 'Liberation Serif'; xdotool key alt+s ctrl+a; xdotool type 14; "
+        "xdotool key alt+u; sleep 0.3; " +
+            shot("fontdialog.png") + "xdotool key Return");
+  ASSERT_TRUE(dialog.Execute());
+  EXPECT_EQ(dialog.Font.Name(), "Liberation Serif");
+  EXPECT_EQ(dialog.Font.Size(), 14);
+  EXPECT_EQ(dialog.Font.Style(), tfontstyles(fsUnderline));
+  EXPECT_GT(ticker.ticks, 5);
+}
+
+TEST_F(CommonDialogs, FileDialogReturnsTheTypedName) {
+  tticker ticker;
+  fs::create_directories(dir / "sounds");
+  fs::create_directories(dir / "other");
+  std::ofstream(dir / "sounds" / "ding.wav") << "RIFF";
+  std::ofstream(dir / "sounds" / "notes.txt") << "x";
+  // A bare name is taken in the folder shown, whether that file exists or not.
+  struct {
+    std::string typed, expected, shotname;
+  } cases[] = {
+      {"typed.wav", (dir / "sounds" / "typed.wav").string(), "filedialog.png"},
+      {"ding.wav", (dir / "sounds" / "ding.wav").string(), ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    topendialog dialog(nullptr);
+    dialog.Filter = "WavePCM波形ファイル(*.wav)|*.wav";
+    dialog.InitialDir = (dir / "sounds").string() + "/";
+    drive("ファイルを開く", "sleep 0.5; xdotool type '" + c.typed + "'; sleep 0.3; " +
+                                (c.shotname.empty() ? "" : shot(c.shotname)) + "xdotool key Return");
+    ASSERT_TRUE(dialog.Execute());
+    EXPECT_EQ(dialog.FileName, c.expected);
+    waitpid(driver, nullptr, 0);
+    driver = 0;
+  }
+  EXPECT_GT(ticker.ticks, 5);
+}

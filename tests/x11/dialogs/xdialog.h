@@ -1,0 +1,133 @@
+// What the dialog tests share: a connection of their own to look at and drive
+// the windows the program makes, and a loop runner with a deadline.
+#pragma once
+#include <gtest/gtest.h>
+// X11 after the test framework: its macros (None, Bool) would break the framework's headers.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "platform/ui/application.h"
+#include "support/x11/x11server.h"
+
+// A display of the tests' own with openbox, where the caller gave one at all.
+inline const bool hadisplay = [] {
+  bool had = std::getenv("DISPLAY") != nullptr;
+  if (had) ::testing::AddGlobalTestEnvironment(new tx11server);
+  return had;
+}();
+
+class XDialogs : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!hadisplay) GTEST_SKIP() << "needs DISPLAY (an X server)";
+    for (int i = 0; i < 50 && !(d = XOpenDisplay(nullptr)); ++i) usleep(100000);
+    ASSERT_NE(d, nullptr) << "cannot reach the X server";
+  }
+  void TearDown() override {
+    if (d) XCloseDisplay(d);
+  }
+  // Runs the program's loop until pred holds or the deadline passes.
+  template <typename P>
+  bool until(P pred, int ms = 3000) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end) {
+      application()->ProcessMessages();
+      XSync(d, False);
+      if (pred()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+  }
+  void pump(int ms) {
+    until([] { return false; }, ms);
+  }
+  bool viewable(Window w) {
+    XWindowAttributes wa;
+    return XGetWindowAttributes(d, w, &wa) && wa.map_state == IsViewable;
+  }
+  // A key as the server would deliver it to the focused window.
+  void sendkey(Window w, KeySym ks, unsigned state = 0) {
+    for (int type : {KeyPress, KeyRelease}) {
+      XEvent e{};
+      e.xkey.type = type;
+      e.xkey.display = d;
+      e.xkey.window = w;
+      e.xkey.root = DefaultRootWindow(d);
+      e.xkey.state = state;
+      e.xkey.keycode = XKeysymToKeycode(d, ks);
+      e.xkey.same_screen = True;
+      XSendEvent(d, w, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, &e);
+    }
+    XFlush(d);
+  }
+  void sendclose(Window w) {
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = w;
+    e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = long(XInternAtom(d, "WM_DELETE_WINDOW", False));
+    e.xclient.data.l[1] = CurrentTime;
+    XSendEvent(d, w, False, NoEventMask, &e);
+    XFlush(d);
+  }
+  // Saves the screen as a PNG for a person to look at (ImageMagick's import).
+  void screenshot(const std::string& name) {
+    XSync(d, False);
+    std::string path = std::string(QUELLIX_BINARY_DIR) + "/screenshots/" + name + ".png";
+    std::string cmd = "mkdir -p '" + std::string(QUELLIX_BINARY_DIR) + "/screenshots' && import -window root '" +
+                      path + "' 2>/dev/null";
+    if (std::system(cmd.c_str()) != 0) ADD_FAILURE() << "screenshot failed: " << path;
+  }
+  std::string property(Window w, const char* name) {
+    Atom type;
+    int format;
+    unsigned long n = 0, after;
+    unsigned char* data = nullptr;
+    std::string v;
+    if (XGetWindowProperty(d, w, XInternAtom(d, name, False), 0, 1 << 20, False, AnyPropertyType, &type, &format, &n,
+                           &after, &data) == Success && data)
+      v.assign(reinterpret_cast<char*>(data), n * std::size_t(format == 32 ? sizeof(long) : format / 8));
+    if (data) XFree(data);
+    return v;
+  }
+  Window parentof(Window w) {
+    Window root = 0, parent = 0, *kids = nullptr;
+    unsigned n = 0;
+    XQueryTree(d, w, &root, &parent, &kids, &n);
+    if (kids) XFree(kids);
+    return parent;
+  }
+  // The output of a command (for X clients such as xprop).
+  static std::string run(const std::string& cmd) {
+    std::string out;
+    if (FILE* p = popen(cmd.c_str(), "r")) {
+      char buf[4096];
+      std::size_t n;
+      while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+      pclose(p);
+    }
+    return out;
+  }
+  // Pixels of a window rectangle that pass a test of their 0xRRGGBB value.
+  template <typename P>
+  int countpixels(Window w, int x, int y, int width, int height, P pred) {
+    XImage* img = XGetImage(d, w, x, y, unsigned(width), unsigned(height), AllPlanes, ZPixmap);
+    if (!img) return -1;
+    int n = 0;
+    for (int j = 0; j < height; ++j)
+      for (int i = 0; i < width; ++i)
+        if (pred(XGetPixel(img, i, j) & 0xFFFFFF)) ++n;
+    XDestroyImage(img);
+    return n;
+  }
+  Display* d = nullptr;
+};

@@ -1,0 +1,32 @@
+// What the family tests share: flushing the library's X connection, and
+// waiting for a tool's published window.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "platform/ui/windowsystem.h"
+#include "platform/x11/xdisplay.h"
+#include "toolprocess.h"
+#include "util/systemhelpers.h"
+
+// Our requests reach the server now (the program's loop would flush them).
+inline void flushx() {
+  if (xdisplay()) XSync(xdisplay(), False);
+}
+
+// The window named by a handle block once it names one; 0 when it did not in time.
+inline hwnd publishedwindow(const std::string& block, double seconds = 10) {
+  hwnd found = 0;
+  eventually(
+      [&] {
+        std::int64_t h = readhandleblock(block);
+        if (h > 0 && windowsystem().iswindow(hwnd(h))) found = hwnd(h);
+        return found != 0;
+      },
+      seconds);
+  return found;
+}
