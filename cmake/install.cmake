@@ -49,7 +49,7 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "Quellix developers <quellix@localhost>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "desktop system monitor: a strip of gauge panels over the wallpaper")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-  "A borderless strip of gauge panels on the desktop: frame rate, uptime, battery, CPU load,\n page faults, threads, allocated memory, swap in use, free memory and disk cache, over a\n see-through copy of the wallpaper. Includes the log console murrel and the surface host\n tervohost of its family of gadgets, and the tools statsdump and dibtool.")
+  "A borderless strip of gauge panels on the desktop: frame rate, uptime, battery, CPU load,\npage faults, threads, allocated memory, swap in use, free memory and disk cache, over a\nsee-through copy of the wallpaper. Includes the log console murrel and the surface host\ntervohost of its family of gadgets, and the tools statsdump and dibtool.")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)

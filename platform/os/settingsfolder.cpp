@@ -12,6 +12,14 @@ std::string env(const char* name) {
 }
 }  // namespace
 
+bool issystemfolder(const std::string& folder) {
+  // Where packages and make install put programs; root can write there, but
+  // settings never belong beside a program in them.
+  for (const char* prefix : {"/usr/", "/bin/", "/sbin/", "/lib/", "/lib64/"})
+    if (folder.rfind(prefix, 0) == 0) return true;
+  return false;
+}
+
 std::string userconfigfolder(const std::string& xdgconfighome, const std::string& home) {
   std::string root = xdgconfighome;
   if (root.empty() || root[0] != '/') root = home.empty() || home[0] != '/' ? std::string() : home + "/.config";
@@ -23,7 +31,9 @@ std::string userconfigfolder() { return userconfigfolder(env("XDG_CONFIG_HOME"),
 
 std::string choosesettingsfolder(const std::string& programfolder, const tsettingsenvironment& env) {
   const std::string beside = programfolder + "profile/";
-  if (env.isdirectory(beside) ? env.iswritable(beside) : env.iswritable(programfolder)) return beside;
+  if (!issystemfolder(programfolder) &&
+      (env.isdirectory(beside) ? env.iswritable(beside) : env.iswritable(programfolder)))
+    return beside;
   const std::string root = userconfigfolder(env.xdgconfighome, env.home);
   // Without a home there is nowhere better: the save reports the failure.
   if (root.empty()) return beside;

@@ -38,6 +38,17 @@ TEST(SettingsFolder, PortableCopyKeepsProfileBesideTheProgramInstalledOneUsesThe
   }
 }
 
+TEST(SettingsFolder, ASystemFolderNeverHoldsSettingsEvenWhenWritable) {
+  tsettingsenvironment env;
+  env.home = "/root";
+  env.isdirectory = [](const std::string&) { return true; };
+  env.iswritable = [](const std::string&) { return true; };  // root
+  for (const char* folder : {"/usr/bin/", "/usr/local/bin/", "/bin/", "/usr/games/"})
+    EXPECT_EQ(choosesettingsfolder(folder, env), "/root/.config/quellix/profile/") << folder;
+  EXPECT_EQ(choosesettingsfolder("/home/u/apps/quellix/", env), "/home/u/apps/quellix/profile/");
+  EXPECT_EQ(choosesettingsfolder("/usrlocal/", env), "/usrlocal/profile/");
+}
+
 TEST(SettingsFolder, RealFileSystem) {
   const auto dir = std::filesystem::temp_directory_path() / "quellix-settingsfolder-test";
   std::filesystem::create_directories(dir);
