@@ -220,8 +220,11 @@ void tgaugepanel::Paint() {
         target.BitBlt(Left(), Top(), w, h, comp, 0, 0, SRCCOPY);
       }
     } else if (tcanvas* target = Canvas()) {
-      target->BitBlt(0, 0, w, h, comp, 0, 0, SRCCOPY);
-      ShowPainted();
+      // Most frames of an easing or idle gauge look like the last one: those are not put again.
+      if (!target->SameAs(0, 0, w, h, comp, 0, 0)) {
+        target->BitBlt(0, 0, w, h, comp, 0, 0, SRCCOPY);
+        ShowPainted();
+      }
     }
   } catch (const std::exception& e) {
     // A frame that cannot be drawn is skipped; the next one tries again.
