@@ -113,11 +113,16 @@ for i in "${!names[@]}"; do
   next=$((n + 1))
 done
 
-sleep "$warmup"
+sleep "$warmup" &
+pids+=($!)
+wait $!
 declare -a c0 s0 c1 s1 rss
 for i in "${!names[@]}"; do c0[$i]=$(oncpu "${client[$i]}"); s0[$i]=$(oncpu "${server[$i]}"); done
 t0=$(date +%s%N)
-sleep "$span"
+# In the background, so that a signal ends the wait at once and the cleanup runs.
+sleep "$span" &
+pids+=($!)
+wait $!
 for i in "${!names[@]}"; do
   c1[$i]=$(oncpu "${client[$i]}"); s1[$i]=$(oncpu "${server[$i]}"); rss[$i]=$(rsskb "${client[$i]}")
   kill -0 "${client[$i]}" 2>/dev/null || echo "note: ${names[$i]} ended early" >&2

@@ -51,18 +51,22 @@ snapshot() {
   local rss fds x
   rss=$(awk '/^VmRSS:/ {print $2}' /proc/$q/status 2>/dev/null)
   fds=$(ls /proc/$q/fd 2>/dev/null | wc -l)
-  # xrestop's line for our client: windows, GCs, pixmaps, other resources and pixmap bytes.
-  x=$(xrestop -b -m 1 2>/dev/null | awk -v pid="$q" '
-    /^res-base/ { if (mine) exit; mine = 0 }
-    /^windows/ { w = $2 } /^GCs/ { g = $2 } /^pixmaps/ { p = $2 } /^others/ { o = $2 } /^pixmap bytes/ { b = $3 }
-    /^PID:/ { if ($2 == pid) { mine = 1; printf "windows %s GCs %s pixmaps %s others %s pixmap-bytes %s", w, g, p, o, b } }')
+  # xrestop's block for our client (its window is named Quellix): the resources it holds.
+  x=$(xrestop -b -m 1 2>/dev/null | awk '
+    /^[0-9]+ - / { mine = index($0, "Quellix") > 0; next }
+    mine && /:/ { split($0, kv, ":"); k = kv[1]; gsub(/^[ \t]+|[ \t]+$/, "", k); v = kv[2]; gsub(/[ ~]/, "", v)
+                  if (k != "res_base" && k != "res_mask") out = out k "=" v " " }
+    END { print out }')
   printf '%-6s RSS %s kB, open files %s, X: %s\n' "$1" "${rss:-?}" "$fds" "${x:-unknown}"
 }
 
 echo "soak of $span s at 60 fps, thirteen panels, on :$n"
 start=$(snapshot start)
 echo "$start"
-sleep "$span"
+# In the background, so that a signal ends the wait at once and the cleanup runs.
+sleep "$span" &
+pids+=($!)
+wait $!
 kill -0 $q 2>/dev/null || { echo "error: Quellix ended during the soak" >&2; exit 1; }
 end=$(snapshot end)
 echo "$end"
