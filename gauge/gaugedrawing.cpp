@@ -11,7 +11,20 @@
 #include "gauge/panelhost.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/canvas.h"
+#include "platform/graphics/font.h"
 #include "surface/bitmapex.h"
+
+// Everything a composition is made of besides the images, which change only
+// with a rebuild: a frame with the same look is not composed again.
+struct tgaugelook {
+  int width = 0, height = 0, edge = 0;
+  std::string title, center, value;
+  tcolor titlecolor = 0, centercolor = 0, valuecolor = 0;
+  bool titlevisible = false, centervisible = false, valuevisible = false;
+  tbevelingtype beveling = blnone;
+  tfont titlefont, centerfont, valuefont;
+  bool operator==(const tgaugelook&) const = default;
+};
 
 namespace {
 
@@ -26,6 +39,16 @@ constexpr tcolor flatgaugecolor = 0xF0CAA6;
 constexpr int slant = 20;
 
 bool deepcolor() { return getscreenbitsperpixel() > 8; }
+
+constexpr int nogauge = -1000000;
+
+// Where the fill of a w pixel wide gauge ends; nogauge when none is drawn.
+int gaugeedge(bool visible, std::int32_t max, std::int32_t position, int w) {
+  if (!visible || max == 0 || position < 1) return nogauge;
+  // Any ratio beyond the ends draws the same picture; the clamp keeps e in range.
+  double ratio = double(position) / double(max) * double(w + slant);
+  return int(std::clamp(ratio, double(-slant), double(w + slant)));
+}
 
 void setdrawcolor(tcanvas& c, tcolor color) {
   c.Pen().setStyle(psSolid);
@@ -133,15 +156,16 @@ void tgaugepanel::BuildGaugeImage() {
   }
 }
 
-void tgaugepanel::DrawGauge() {
+void tgaugepanel::ApplyMaxRules() {
   if (MaxAutoAdjust && FPosition > FMax) FMax = FPosition;
   if (MaxAutoFix && double(FMax) * 0.1 > double(FPosition)) FMax = FPosition;
-  if (!FGaugeVisible || FMax == 0 || FPosition < 1) return;
+}
 
+void tgaugepanel::DrawGauge() {
+  ApplyMaxRules();
   int w = Width(), h = Height();
-  // Any ratio beyond the ends draws the same picture; the clamp keeps e in range.
-  double ratio = double(FPosition) / double(FMax) * double(w + slant);
-  int e = int(std::clamp(ratio, double(-slant), double(w + slant)));
+  int e = gaugeedge(FGaugeVisible, FMax, FPosition, w);
+  if (e == nogauge) return;
   const tpoint unfilled[4] = {{e - (slant - 1), 0}, {e + 1, h}, {w, h}, {w, 0}};
 
   // The work and mask images depend on the edge alone: most frames move it by no pixel.
@@ -176,45 +200,60 @@ void tgaugepanel::Paint() {
       RebuildImages();
     }
 
+    // The rules belong to every frame, composed or not (they are the same again in DrawGauge).
+    ApplyMaxRules();
+    tgaugelook look{w, h, gaugeedge(FGaugeVisible, FMax, FPosition, w), FTitle, FCenter, FValue,
+                    FBlinkSignal ? blinkcolor : FTitleColor, FCenterColor, FBlinkSignal ? blinkcolor : FValueColor,
+                    FTitleVisible, FCenterVisible, FValueVisible, FBeveling, *FTitleFont, *FCenterFont,
+                    *FValueFont};
     tcanvas& comp = FCompositionImage->Canvas();
-    comp.BitBlt(0, 0, w, h, FBackgroundImage->Canvas(), 0, 0, SRCCOPY);
-    DrawGauge();
+    // On the shared surface others draw too: there every frame is composed.
+    if (SurfaceMode || !FComposedLook || !(*FComposedLook == look)) {
+      comp.BitBlt(0, 0, w, h, FBackgroundImage->Canvas(), 0, 0, SRCCOPY);
+      DrawGauge();
 
-    comp.Brush().setStyle(bsClear);
-    if (!FCenter.empty() && FCenterVisible) {
-      comp.Font().Assign(*FCenterFont);
-      comp.Font().setColor(FCenterColor);
-      int tw = gettextwidth(FCenter, *FCenterFont), th = gettextheight(FCenter, *FCenterFont);
-      comp.TextOut((w - tw) / 2, (h - th) / 2, FCenter);
-    }
-    if (!FTitle.empty() && FTitleVisible) {
-      comp.Font().Assign(*FTitleFont);
-      comp.Font().setColor(FBlinkSignal ? blinkcolor : FTitleColor);
-      comp.TextOut(3, FBeveling == bldouble ? 1 : 0, FTitle);
-    }
-    if (!FValue.empty() && FValueVisible) {
-      comp.Font().Assign(*FValueFont);
-      comp.Font().setColor(FBlinkSignal ? blinkcolor : FValueColor);
-      comp.TextOut(w - gettextwidth(FValue, *FValueFont) - 3,
-                   h - gettextheight(FValue, *FValueFont) + 1, FValue);
-    }
+      comp.Brush().setStyle(bsClear);
+      if (!FCenter.empty() && FCenterVisible) {
+        comp.Font().Assign(*FCenterFont);
+        comp.Font().setColor(FCenterColor);
+        int tw = gettextwidth(FCenter, *FCenterFont), th = gettextheight(FCenter, *FCenterFont);
+        comp.TextOut((w - tw) / 2, (h - th) / 2, FCenter);
+      }
+      if (!FTitle.empty() && FTitleVisible) {
+        comp.Font().Assign(*FTitleFont);
+        comp.Font().setColor(FBlinkSignal ? blinkcolor : FTitleColor);
+        comp.TextOut(3, FBeveling == bldouble ? 1 : 0, FTitle);
+      }
+      if (!FValue.empty() && FValueVisible) {
+        comp.Font().Assign(*FValueFont);
+        comp.Font().setColor(FBlinkSignal ? blinkcolor : FValueColor);
+        comp.TextOut(w - gettextwidth(FValue, *FValueFont) - 3,
+                     h - gettextheight(FValue, *FValueFont) + 1, FValue);
+      }
 
-    comp.Pen().setStyle(psSolid);
-    if (FBeveling == blsingle) {
-      comp.Pen().setColor(darkedgecolor);
-      line(comp, 0, 0, w, 0);
-      line(comp, 0, 0, 0, h);
-      comp.Pen().setColor(lightedgecolor);
-      line(comp, w - 1, 0, w - 1, h);
-      line(comp, 1, h - 1, w - 1, h - 1);
-    } else if (FBeveling == bldouble) {
-      comp.Pen().setColor(darkedgecolor);
-      line(comp, 0, 0, w, 0);
-      line(comp, 0, 1, w, 1);
-      line(comp, 0, 1, 0, h);
-      comp.Pen().setColor(lightedgecolor);
-      line(comp, w - 1, 1, w - 1, h);
-      line(comp, 1, h - 1, w - 1, h - 1);
+      comp.Pen().setStyle(psSolid);
+      if (FBeveling == blsingle) {
+        comp.Pen().setColor(darkedgecolor);
+        line(comp, 0, 0, w, 0);
+        line(comp, 0, 0, 0, h);
+        comp.Pen().setColor(lightedgecolor);
+        line(comp, w - 1, 0, w - 1, h);
+        line(comp, 1, h - 1, w - 1, h - 1);
+      } else if (FBeveling == bldouble) {
+        comp.Pen().setColor(darkedgecolor);
+        line(comp, 0, 0, w, 0);
+        line(comp, 0, 1, w, 1);
+        line(comp, 0, 1, 0, h);
+        comp.Pen().setColor(lightedgecolor);
+        line(comp, w - 1, 1, w - 1, h);
+        line(comp, 1, h - 1, w - 1, h - 1);
+      }
+      if (SurfaceMode)
+        FComposedLook.reset();
+      else if (FComposedLook)
+        *FComposedLook = std::move(look);
+      else
+        FComposedLook = std::make_shared<tgaugelook>(std::move(look));
     }
 
     if (SurfaceMode) {

@@ -167,6 +167,7 @@ void tgaugepanel::RebuildImages() {
                      FGaugeWorkImage.get(), FGaugeMaskImage.get()})
     b->setSize(0, 0);
   FGaugeEdge = noedge;
+  FComposedLook.reset();
   if (!Visible()) return;
   DrawBackground();
   BuildGaugeImage();

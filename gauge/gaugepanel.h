@@ -193,5 +193,9 @@ class tgaugepanel : public tgraphiccontrol {
   bool destroying_ = false;
   // The gauge edge the work and mask images were drawn for; none after a rebuild.
   int FGaugeEdge = noedge;
-  static constexpr int noedge = -1000000;
+  static constexpr int noedge = -1000001;
+  // What the composition image shows; none after a rebuild.
+  std::shared_ptr<struct tgaugelook> FComposedLook;
+  // MaxAutoAdjust and MaxAutoFix applied to FMax.
+  void ApplyMaxRules();
 };

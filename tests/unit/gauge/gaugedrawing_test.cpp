@@ -1,5 +1,6 @@
 // The gauge panel's pictures, pixel by pixel where the drawing rules fix them.
 #include <cstdlib>
+#include <functional>
 
 #include "gauge/displayhelpers.h"
 #include "gauge/halftone.h"
@@ -301,6 +302,55 @@ TEST_F(gaugedrawing, AGaugeMovedBackAndForthOrRecolouredLooksLikeOneDrawnAfresh)
   p->setGaugeColor(0x2040F0);
   fresh->setGaugeColor(0x2040F0);
   same("colour");
+}
+
+// Writes the fields as the monitor panels do, without a setter's paint.
+struct tfieldpanel : tcountingpanel {
+  using tcountingpanel::tcountingpanel;
+  using tgaugepanel::FBlinkSignal;
+  using tgaugepanel::FPosition;
+  using tgaugepanel::FTitle;
+  using tgaugepanel::FTitleColor;
+  using tgaugepanel::FValue;
+  using tgaugepanel::FValueColor;
+};
+
+TEST_F(gaugedrawing, EveryChangeOfLookIsComposedEvenWithoutASetter) {
+  struct {
+    const char* name;
+    std::function<void(tfieldpanel&)> change;
+  } cases[] = {
+      {"position", [](tfieldpanel& p) { p.FPosition = 80; }},
+      {"title", [](tfieldpanel& p) { p.FTitle = "Busy"; }},
+      {"value", [](tfieldpanel& p) { p.FValue = "99%"; }},
+      {"title colour", [](tfieldpanel& p) { p.FTitleColor = clRed; }},
+      {"value colour", [](tfieldpanel& p) { p.FValueColor = clRed; }},
+      {"blink", [](tfieldpanel& p) { p.FBlinkSignal = true; }},
+      {"font", [](tfieldpanel& p) { p.ValueFont().setHeight(-14); }},
+      {"font style", [](tfieldpanel& p) { p.TitleFont().setStyle(fsBold); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto* p = newpanel<tfieldpanel>(c.name);
+    p->setTransparentBackground(false);
+    p->endloading();
+    p->setMax(100);
+    p->setPosition(30);
+    p->setTitle("CPU");
+    p->setValue("30%");
+    std::vector<tcolor> before;
+    for (int y = 0; y < 30; ++y)
+      for (int x = 0; x < 73; ++x) before.push_back(px(p->CompositionImage(), x, y));
+    p->Paint();  // the same look again
+    c.change(*p);
+    p->Paint();
+    int changed = 0;
+    for (int y = 0; y < 30; ++y)
+      for (int x = 0; x < 73; ++x) changed += px(p->CompositionImage(), x, y) != before[std::size_t(y * 73 + x)];
+    EXPECT_GT(changed, 0);
+    EXPECT_EQ(onform(*p, 5, 5), px(p->CompositionImage(), 5, 5));
+    delete p;
+  }
 }
 
 TEST_F(gaugedrawing, ShadingRunsFromDarkLeftToBrightRight) {
