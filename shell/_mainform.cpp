@@ -18,6 +18,7 @@
 #include "platform/os/programpath.h"
 #include "platform/ui/application.h"
 #include "shell/striplayout.h"
+#include "shell/wizardlink.h"
 #include "util/systemhelpers.h"
 
 namespace {
@@ -246,7 +247,7 @@ void Tmainform::StartUp() {
 
 void Tmainform::FirstBoot() {
   ttransparentprimaryform::FirstBoot();
-  // The property wizard opens here on its first page once it exists.
+  runpropertywizard(*this, 0);
 }
 
 void Tmainform::FormShow(tobject*) { layoutpanels(); }
