@@ -30,7 +30,7 @@ struct tstayontopaside {
 };
 }  // namespace
 
-Teventwizardform::Teventwizardform(tcomponent* owner, twizardhost& host) : tform(owner), host_(host) {
+Teventwizardform::Teventwizardform(tcomponent* owner, const twizardhost& host) : tform(owner), host_(host) {
   build();
   CenterOnScreen();
   OnCreate = [this](tobject* s) { FormCreate(s); };
@@ -44,7 +44,11 @@ Teventwizardform::Teventwizardform(tcomponent* owner, twizardhost& host) : tform
   AfterConstruction();
 }
 
-Teventwizardform::~Teventwizardform() = default;
+Teventwizardform::~Teventwizardform() {
+  // Here, while the members still live: the form's own destructor comes too late.
+  DoDestroy();
+  OnDestroy = nullptr;
+}
 
 void Teventwizardform::build() {
   setname("eventwizardform");

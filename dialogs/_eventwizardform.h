@@ -18,8 +18,8 @@ class ttreenode;
 
 class Teventwizardform : public tform {
  public:
-  // The host must outlive the form.
-  Teventwizardform(tcomponent* owner, twizardhost& host);
+  // The host's main window must outlive the form (the form keeps a copy of the link).
+  Teventwizardform(tcomponent* owner, const twizardhost& host);
   ~Teventwizardform() override;
 
   tcombobox* PropertyListCBox;
@@ -53,7 +53,7 @@ class Teventwizardform : public tform {
   // The selected event's category text; empty without one.
   std::string category() const;
 
-  twizardhost& host_;
+  twizardhost host_;
   std::unique_ptr<tprofiler> profile_;
 };
 

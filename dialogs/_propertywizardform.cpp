@@ -16,7 +16,7 @@
 #include "platform/ui/windowsystem.h"
 #include "util/profiler.h"
 
-Tpropertywizardform::Tpropertywizardform(tcomponent* owner, twizardhost& host) : tform(owner), host_(host) {
+Tpropertywizardform::Tpropertywizardform(tcomponent* owner, const twizardhost& host) : tform(owner), host_(host) {
   buildpages();
   propertynote->setPageIndex(11);
   CenterOnScreen();
@@ -52,7 +52,11 @@ Tpropertywizardform::Tpropertywizardform(tcomponent* owner, twizardhost& host) :
   AfterConstruction();
 }
 
-Tpropertywizardform::~Tpropertywizardform() = default;
+Tpropertywizardform::~Tpropertywizardform() {
+  // Here, while the members still live: the form's own destructor comes too late.
+  DoDestroy();
+  OnDestroy = nullptr;
+}
 
 void Tpropertywizardform::FormCreate(tobject*) {
   profile_ = std::make_unique<tprofiler>("profile_" + name());

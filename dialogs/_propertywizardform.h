@@ -32,8 +32,8 @@ extern const std::array<const char*, 14> propertypagecaptions;
 
 class Tpropertywizardform : public tform {
  public:
-  // The host must outlive the form.
-  Tpropertywizardform(tcomponent* owner, twizardhost& host);
+  // The host's main window must outlive the form (the form keeps a copy of the link).
+  Tpropertywizardform(tcomponent* owner, const twizardhost& host);
   ~Tpropertywizardform() override;
 
   tcombobox* PropertyListCBox;
@@ -97,7 +97,7 @@ class Tpropertywizardform : public tform {
   void forallpanels(void (tgaugepanel::*setter)(bool), bool value);
   void repaintsamples();
 
-  twizardhost& host_;
+  twizardhost host_;
   bool initializing_ = false;
   std::unique_ptr<tprofiler> profile_;
   std::unique_ptr<tfont> titlefont_, valuefont_;

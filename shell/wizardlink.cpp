@@ -57,8 +57,7 @@ void runmodal(Form* form) {
 }  // namespace
 
 void runpropertywizard(Tmainform& form, int page) {
-  twizardhost host = wizardhostof(form);
-  auto* wizard = new Tpropertywizardform(application(), host);
+  auto* wizard = new Tpropertywizardform(application(), wizardhostof(form));
   if (page >= 0) {
     wizard->PropertyListCBox->setItemIndex(page);
     wizard->PropertyListCBoxChange(wizard->PropertyListCBox);
@@ -67,6 +66,5 @@ void runpropertywizard(Tmainform& form, int page) {
 }
 
 void runeventwizard(Tmainform& form) {
-  twizardhost host = wizardhostof(form);
-  runmodal(new Teventwizardform(application(), host));
+  runmodal(new Teventwizardform(application(), wizardhostof(form)));
 }
