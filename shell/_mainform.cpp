@@ -238,6 +238,12 @@ void Tmainform::SaveProfile() {
   profile->writestring("wavefileatendcpubusy", wavefileatendcpubusy);
   profile->writebool("vertical", fvertical);
   profile->writeinteger(panelcontroltimer->name() + "_interval", panelcontroltimer->Interval());
+  // Saved now too, not only at exit: a wizard's changes must survive a crash or a kill.
+  try {
+    profile->save();
+  } catch (const std::exception&) {
+    // The store keeps its lines and tries again when it is released.
+  }
 }
 
 void Tmainform::StartUp() {
