@@ -109,7 +109,7 @@ void Tpropertywizardform::FormCreate(tobject*) {
 void Tpropertywizardform::FormDestroy(tobject*) {
   if (!profile_) return;
   profile_->writeinteger("lastpage", propertynote->PageIndex());
-  host_.saveprofile();
+  if (host_.windowalive()) host_.saveprofile();
   titlefont_.reset();
   valuefont_.reset();
   profile_.reset();

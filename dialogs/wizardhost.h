@@ -4,6 +4,7 @@
 #pragma once
 #include <array>
 #include <functional>
+#include <memory>
 #include <string>
 
 class tform;
@@ -39,4 +40,8 @@ struct twizardhost {
   // Places the visible panels again (the window's resize step).
   std::function<void()> layout;
   std::function<void()> saveprofile;
+  // False once the main window is gone: a wizard is freed after its loop,
+  // which may be after the program's end destroyed the main window.
+  std::shared_ptr<const bool> alive;
+  bool windowalive() const { return !alive || *alive; }
 };

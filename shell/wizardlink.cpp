@@ -17,8 +17,25 @@
 #include "platform/ui/application.h"
 #include "shell/_mainform.h"
 
+namespace {
+// Owned by the main window: tells the wizards when it has gone.
+class twizardlinkwatch : public tcomponent {
+ public:
+  explicit twizardlinkwatch(tcomponent* owner) : tcomponent(owner) {}
+  ~twizardlinkwatch() override { *alive = false; }
+  std::shared_ptr<bool> alive = std::make_shared<bool>(true);
+};
+
+std::shared_ptr<const bool> watch(Tmainform& f) {
+  for (int i = 0; i < f.componentcount(); ++i)
+    if (auto* w = dynamic_cast<twizardlinkwatch*>(f.component(i))) return w->alive;
+  return (new twizardlinkwatch(&f))->alive;
+}
+}  // namespace
+
 twizardhost wizardhostof(Tmainform& f) {
   twizardhost h;
+  h.alive = watch(f);
   h.window = &f;
   h.monitors = {f.fpspanel,           f.passedtimepanel,          f.batteryrestpanel,     f.cpuloadpanel,
                 f.pagefaultcountpanel, f.threadcountpanel,        f.freesystemresourcepanel, f.freegdiresourcepanel,
