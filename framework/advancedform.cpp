@@ -61,8 +61,12 @@ void tadvancedform::Loaded() {
   publishhandle();
   try {
     profile = std::make_unique<tprofiler>("profile_" + name());
+  } catch (const EProfileUnreadable&) {
+    // A settings file that exists but cannot be read ends the start (the
+    // program says why): running on defaults would overwrite it at the end.
+    throw;
   } catch (const std::exception&) {
-    // An unreadable profile: the window runs on its defaults and saves nothing over the file.
+    // Any other failure: the window runs on its defaults and saves nothing.
     profile.reset();
   }
   TakeDefaultPlacement();

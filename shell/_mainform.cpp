@@ -20,6 +20,10 @@
 #include "shell/striplayout.h"
 #include "util/systemhelpers.h"
 
+#ifndef QUELLIX_VERSION
+#define QUELLIX_VERSION "0"
+#endif
+
 namespace {
 constexpr tcolor lightblue = 16764074, lightpink = 13291511, lightgreen = 11205030;
 
@@ -73,7 +77,7 @@ Tmainform::Tmainform(tcomponent* owner) : ttransparentprimaryform(owner) {
   versiondialog->setname("versiondialog");
   versiondialog->setApplicationTitle("Quellix");
   versiondialog->setProjectTitle("Strip");
-  versiondialog->setVersionValue("1.0");
+  versiondialog->setVersionValue(QUELLIX_VERSION);
   versiondialog->setBuildDateValue("Linux/X11 build, December 2026");
   createtimers();
   OnCreate = [this](tobject* s) { FormCreate(s); };
@@ -92,6 +96,7 @@ Tmainform::~Tmainform() {
   OnDestroy = nullptr;
   FormDestroy(this);
   BeforeDestruction();
+  versiondialogalias = nullptr;  // its adapter goes with this part
 }
 
 void Tmainform::createpanels() {
@@ -217,6 +222,7 @@ void Tmainform::FormCreate(tobject*) {
   }
   application()->OnActivate = [this](tobject*) { ApplyStayOnTop(); };
   application()->OnDeactivate = [this](tobject*) { ApplyStayOnTop(); };
+  if (!profile) return;  // no settings store: the defaults stand
   againstwinampmode = profile->readbool("againstwinampmode", false);
   selfterminate = profile->readbool("selfterminate", true);
   erasemirror = profile->readbool("erasemirror", false);
@@ -227,6 +233,7 @@ void Tmainform::FormCreate(tobject*) {
 
 void Tmainform::SaveProfile() {
   ttransparentprimaryform::SaveProfile();
+  if (!profile) return;
   profile->writebool("againstwinampmode", againstwinampmode);
   profile->writebool("selfterminate", selfterminate);
   profile->writebool("erasemirror", erasemirror);

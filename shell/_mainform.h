@@ -5,6 +5,7 @@
 // and a one-shot erase-mirror timer. It answers the family's messages.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "dialogs/versiondialog.h"

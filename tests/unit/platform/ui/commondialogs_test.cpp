@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/fake/scripteddialogs.h"
+#include "support/environment.h"
 
 TEST(FileFilter, SplitsDescriptionsAndPatterns) {
   struct {
@@ -94,7 +95,8 @@ TEST(CommonDialogs, OpenDialogPassesItsRequestAndKeepsTheNameWhenCancelled) {
 }
 
 TEST(CommonDialogs, WithoutADisplayEveryDialogAnswersCancelled) {
-  // No service installed and no display in the unit tests: the real dialogs cancel.
+  // No service installed and no display (make test gives every test one): the real dialogs cancel.
+  tenvironment nodisplay("DISPLAY", nullptr);
   tcolordialog c(nullptr);
   c.Color = clRed;
   EXPECT_FALSE(c.Execute());
