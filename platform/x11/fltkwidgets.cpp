@@ -156,6 +156,11 @@ class teditpeer : public tfltkpeer {
     return e;
   }
   Fl_Input* input() const { return static_cast<Fl_Input*>(fw_); }
+  // Focused by the keys (Tab, an accelerator) or by code, an edit selects its whole text.
+  void focus() override {
+    tfltkpeer::focus();
+    if (Fl::focus() == input()) input()->position(input()->size(), 0);
+  }
   void applytext() override {
     if (w_->Caption() != input()->value()) input()->value(w_->Caption().c_str());
   }
