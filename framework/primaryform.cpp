@@ -107,10 +107,7 @@ void tprimaryform::DoHide() {
   iconified_ = !desktop().hastray() && desktop().haswindowmanager();
   if (iconified_) setIconic(true);
   ApplyTaskbarVisible();
-  if (trayicondata) {
-    if (!traytiptext.empty()) trayicondata->settip(cuttip(traytiptext));
-    trayicondata->add();
-  }
+  if (trayicondata) trayicondata->add();
 }
 
 void tprimaryform::desktopchanged(int changes) {

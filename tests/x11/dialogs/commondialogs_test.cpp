@@ -1,8 +1,8 @@
 // The common dialogs on a real X server with openbox, driven like a user with
 // xdotool from a script that runs beside the dialog's modal loop.
 #include <gtest/gtest.h>
-
-#include "support/x11/x11server.h"
+#include <spawn.h>
+#include <sys/wait.h>
 
 #include <filesystem>
 #include <fstream>
@@ -14,9 +14,11 @@
 #include "platform/ui/eventloop.h"
 #include "util/texthelpers.h"
 
+extern char** environ;
 namespace fs = std::filesystem;
 
 namespace {
+// server.cpp starts the tests' own display where the caller gave one.
 const bool hasdisplay = std::getenv("DISPLAY") != nullptr;
 
 // Screenshots go here for a person to look at.

@@ -1,7 +1,9 @@
-// The dialog tests run on an X server of their own with a window manager
-// (openbox), so that dialogs are framed, activated and focused as on a desktop.
+// The dialog tests' own X server with openbox, where the caller gave a display
+// at all; without one every test here is skipped.
+#include <cstdlib>
+
 #include "support/x11/x11server.h"
 
 namespace {
 auto* const server = std::getenv("DISPLAY") ? ::testing::AddGlobalTestEnvironment(new tx11server) : nullptr;
-}
+}  // namespace
