@@ -51,6 +51,7 @@ std::int64_t tallocatedmemorysizepanel::ReadTotal() {
 }
 
 void tallocatedmemorysizepanel::UpdateReading() {
+  if (!Visible()) return;
   if (kilobytes(ReadSource()) != FPosition || FPosition != Target) tmonitorpanel::UpdateReading();
 }
 

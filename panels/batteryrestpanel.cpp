@@ -55,6 +55,7 @@ void tbatteryrestpanel::setdisplaymode(std::int32_t v) {
 }
 
 void tbatteryrestpanel::UpdateReading() {
+  if (!Visible()) return;
   if (Fdisplaymode != 0) {
     tmonitorpanel::UpdateReading();  // the countdown moves every second
     return;

@@ -26,6 +26,7 @@ std::int64_t tdiskcachesizepanel::ReadSource() {
 }
 
 void tdiskcachesizepanel::UpdateReading() {
+  if (!Visible()) return;
   if (kilobytes(ReadSource()) != FPosition) tmonitorpanel::UpdateReading();
 }
 

@@ -60,6 +60,7 @@ std::int64_t tfreememorysizepanel::ReadTotal() {
 }
 
 void tfreememorysizepanel::UpdateReading() {
+  if (!Visible()) return;
   if (kilobytes(ReadSource()) != FPosition) tmonitorpanel::UpdateReading();
 }
 

@@ -23,6 +23,7 @@ std::int32_t tfreeresourcepanel::ReadSource() {
 }
 
 void tfreeresourcepanel::UpdateReading() {
+  if (!Visible()) return;
   if (ReadSource() != FPosition) tmonitorpanel::UpdateReading();
 }
 

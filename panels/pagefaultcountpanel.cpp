@@ -38,6 +38,7 @@ std::int32_t tpagefaultcountpanel::ReadSource() {
 }
 
 void tpagefaultcountpanel::UpdateReading() {
+  if (!Visible()) return;
   auto tick = std::int32_t(systeminfo().gettickcount());
   auto since = std::int32_t(std::uint32_t(tick) - std::uint32_t(MarkTick));
   // About once a second, and once more when the tick count passes 2^31.

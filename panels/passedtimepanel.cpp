@@ -18,6 +18,7 @@ void TPassedTimePanel::Loaded() {
 std::int32_t TPassedTimePanel::ReadSource() { return std::int32_t(systeminfo().gettickcount() / 1000u); }
 
 void TPassedTimePanel::UpdateReading() {
+  if (!Visible()) return;
   if (ReadSource() != FPosition) tmonitorpanel::UpdateReading();
 }
 

@@ -40,6 +40,8 @@ std::int32_t kilobytes(std::int64_t bytes);
 std::string kilobytetext(std::int32_t kb, const char* unknowntext);
 
 // A monitor panel: a gauge panel whose alarm turns title and value red.
+// A hidden one reads nothing when the refresh timers ask it to update: shown
+// again, it paints from a fresh reading.
 class tmonitorpanel : public tgaugepanel {
  public:
   using tgaugepanel::tgaugepanel;

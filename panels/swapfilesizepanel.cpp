@@ -29,6 +29,7 @@ std::int64_t tswapfilesizepanel::ReadSource() {
 }
 
 void tswapfilesizepanel::UpdateReading() {
+  if (!Visible()) return;
   if (kilobytes(ReadSource()) != FPosition) tmonitorpanel::UpdateReading();
 }
 

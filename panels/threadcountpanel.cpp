@@ -31,6 +31,7 @@ std::int32_t tthreadcountpanel::ReadSource() {
 }
 
 void tthreadcountpanel::UpdateReading() {
+  if (!Visible()) return;
   if (ReadSource() != FPosition) tmonitorpanel::UpdateReading();
 }
 

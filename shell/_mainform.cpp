@@ -69,6 +69,13 @@ Tmainform::Tmainform(tcomponent* owner) : ttransparentprimaryform(owner) {
   createpanels();
   createmenu();
   PopupMenu = MainPopupMenu;
+  versiondialog = new tversiondialog(this);
+  versiondialog->setname("versiondialog");
+  versiondialog->setApplicationTitle("Quellix");
+  versiondialog->setVersionValue("1.0");
+  versiondialog->setBuildDateValue("Build " __DATE__);
+  versiondialog->setProjectTitle("Strip");
+  versionalias_ = std::make_unique<tversionalias>(*versiondialog);
   createtimers();
   OnCreate = [this](tobject* s) { FormCreate(s); };
   OnShow = [this](tobject* s) { FormShow(s); };
@@ -86,6 +93,7 @@ Tmainform::~Tmainform() {
   OnDestroy = nullptr;
   FormDestroy(this);
   BeforeDestruction();
+  versiondialogalias = nullptr;  // its adapter goes with this part
 }
 
 void Tmainform::createpanels() {
@@ -187,6 +195,7 @@ void Tmainform::setvertical(bool v) {
 
 void Tmainform::TakeDefaultPlacement() {
   ttransparentprimaryform::TakeDefaultPlacement();
+  versiondialogalias = versionalias_.get();
   defaultleft = 40;
   defaulttop = 76;
   if (int n = visiblepanelcount()) {
@@ -203,11 +212,14 @@ void Tmainform::FormCreate(tobject*) {
   receivemessage(FM_CONNECTLOG, 0, 0);
   if (tervomode) {
     writelog("{Quellix} - Boot up - Tervo Mode");
+    versiondialog->setApplicationTitle(versiondialog->ApplicationTitle() + " Tervo");
+    versiondialog->setProjectTitle(versiondialog->ProjectTitle() + " Tervo");
   } else {
     writelog("{Quellix} - Boot up");
   }
   application()->OnActivate = [this](tobject*) { ApplyStayOnTop(); };
   application()->OnDeactivate = [this](tobject*) { ApplyStayOnTop(); };
+  if (!profile) return;  // no settings store: the defaults stand
   againstwinampmode = profile->readbool("againstwinampmode", false);
   selfterminate = profile->readbool("selfterminate", true);
   erasemirror = profile->readbool("erasemirror", false);
@@ -218,6 +230,7 @@ void Tmainform::FormCreate(tobject*) {
 
 void Tmainform::SaveProfile() {
   ttransparentprimaryform::SaveProfile();
+  if (!profile) return;
   profile->writebool("againstwinampmode", againstwinampmode);
   profile->writebool("selfterminate", selfterminate);
   profile->writebool("erasemirror", erasemirror);

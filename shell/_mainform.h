@@ -5,10 +5,12 @@
 // and a one-shot erase-mirror timer. It answers the family's messages.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "platform/ui/menu.h"
 #include "platform/ui/timer.h"
+#include "shell/versionalias.h"
 #include "surface/transparentprimaryform.h"
 
 class tgaugepanel;
@@ -49,6 +51,7 @@ class Tmainform : public ttransparentprimaryform {
   tfreememorysizepanel* freememorysizepanel;
   tdiskcachesizepanel* diskcachesizepanel;
   tpopupmenu* MainPopupMenu;
+  tversiondialog* versiondialog;
   ttimer* panelcontroltimer;
   ttimer* slowpanelcontroltimer;
   ttimer* systemtimer;
@@ -135,5 +138,6 @@ class Tmainform : public ttransparentprimaryform {
   void layoutpanels();
   void dock(int edge);
   bool fvertical = false;
+  std::unique_ptr<tversionalias> versionalias_;
   bool destroyed_ = false;
 };

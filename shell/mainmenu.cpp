@@ -196,7 +196,7 @@ void Tmainform::HelpButtonClick(tobject*) { application()->HelpCommand(HELP_FIND
 
 void Tmainform::VersionButtonClick(tobject*) {
   processmessages();
-  // The about dialog opens here through versiondialog.
+  versiondialog->Execute();
 }
 
 void Tmainform::QuitButtonClick(tobject*) { application()->Terminate(); }

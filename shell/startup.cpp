@@ -5,7 +5,9 @@
 #include "dialogs/programicon.h"
 #include "platform/ui/application.h"
 #include "platform/ui/display.h"
+#include "platform/ui/eventloop.h"
 #include "platform/os/programpath.h"
+#include "dialogs/programicon.h"
 #include "shell/_mainform.h"
 #include "util/profiler.h"
 #include "util/systemhelpers.h"
@@ -34,9 +36,12 @@ int runquellix() {
     tlockhandle mutex;
     ~tinstanceguard() { releaseinstancemutex(mutex); }
   } guard{createinstancemutex()};
+  // Before any window shows: a session that ends now must still save.
+  catchstopsignals();
   tapplication* app = application();
   app->ShowMainForm = false;
   app->setTitle("Quellix");
+  app->setIcon(programicon());
   app->setIcon(programicon());
   auto* mainform = new Tmainform(app);
   app->CreateForm(mainform);

@@ -32,3 +32,8 @@ teventloop& eventloop();
 // Installs a loop (not owned); nullptr goes back to the real one. Returns the
 // loop installed before (nullptr for the real one), to be put back.
 teventloop* seteventloop(teventloop* loop);
+
+// From now on SIGTERM, SIGINT and SIGHUP end the program's loop like a quit,
+// so the settings are saved; a signal that comes before the loop runs ends it
+// as soon as it starts. The loop catches them itself when it runs.
+void catchstopsignals();

@@ -103,6 +103,8 @@ class tfltkloop : public teventloop {
     char c = 1;
     [[maybe_unused]] ssize_t n = write(signalpipe(1), &c, 1);
   }
+
+ public:
   void catchstopsignals() {
     if (signalpipe(0) >= 0) return;
     int fds[2];
@@ -121,6 +123,8 @@ class tfltkloop : public teventloop {
     sa.sa_flags = SA_RESTART;
     for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaction(sig, &sa, nullptr);
   }
+
+ private:
 
   // A due timeout makes Fl::wait return, so the loop sees the new work at once.
   static void wake() {
@@ -145,9 +149,13 @@ class tfltkloop : public teventloop {
 teventloop* installed = nullptr;
 }  // namespace
 
-teventloop& eventloop() {
+static tfltkloop& realloop() {
   static tfltkloop real;
-  return installed ? *installed : real;
+  return real;
 }
+
+teventloop& eventloop() { return installed ? *installed : realloop(); }
+
+void catchstopsignals() { realloop().catchstopsignals(); }
 
 teventloop* seteventloop(teventloop* loop) { return std::exchange(installed, loop); }

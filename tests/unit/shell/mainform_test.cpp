@@ -4,6 +4,7 @@
 #include "panels/cpuloadpanel.h"
 #include "panels/freesystemresourcepanel.h"
 #include "panels/passedtimepanel.h"
+#include "panels/threadcountpanel.h"
 #include "platform/graphics/font.h"
 #include "mainformfixture.h"
 
@@ -332,10 +333,55 @@ TEST_F(MainForm, FamilyMessages) {
 
   ws.sendmessage(form->Handle(), FM_RECAPTURE, 0, 0);
   ws.sendmessage(form->Handle(), FM_HARLUNEHOSTCHANGED, 0, 0);
+  // A surface host that starts later is picked up.
+  EXPECT_EQ(form->tervosurfacewnd, -1);
+  auto host = tsharedmemory::create("TervoSurfaceHWnd", handleblocksize);
+  std::strcpy(reinterpret_cast<char*>(host->data()), "4242");
   ws.sendmessage(form->Handle(), FM_TERVOHOSTCHANGED, 0, 0);
+  EXPECT_EQ(form->tervosurfacewnd, 4242);
+  EXPECT_FALSE(form->labeltabvisible);
+  host.reset();
+  ws.sendmessage(form->Handle(), FM_TERVOHOSTCHANGED, 0, 0);
+  EXPECT_EQ(form->tervosurfacewnd, -1);
   EXPECT_FALSE(loop.terminated());
   ws.sendmessage(form->Handle(), FM_TERMINATE, 0, 0);
   EXPECT_TRUE(loop.terminated());
 }
 
+}  // namespace
+
+namespace {
+TEST_F(mainformfixture, HiddenPanelsReadNothingAndShowAFreshReadingWhenShownAgain) {
+  create();
+  form->Show();
+  sys.stats.logreads = true;
+  sys.stats.log.clear();
+  form->panelcontroltimerTimer(form.get());
+  form->slowpanelcontroltimerTimer(form.get());
+  for (const char* hidden : {"VMM\\cPageIns", "VMM\\cPageFaults", "KERNEL\\Threads", "VMM\\cpgSwapfile"}) {
+    EXPECT_EQ(std::count(sys.stats.log.begin(), sys.stats.log.end(), std::string("read ") + hidden), 0) << hidden;
+  }
+  EXPECT_GT(std::count(sys.stats.log.begin(), sys.stats.log.end(), std::string("read KERNEL\\CPUUsage")), 0);
+  sys.stats.set("KERNEL\\Threads", 321);
+  form->threadcountpanel->setVisible(true);
+  EXPECT_EQ(form->threadcountpanel->Value(), "321");
+}
+}  // namespace
+
+namespace {
+TEST_F(mainformfixture, TheAboutComponentGivesCaptionAndTipAndTervoModeNamesItself) {
+  create();
+  EXPECT_EQ(form->versiondialog->ApplicationTitle(), "Quellix");
+  EXPECT_EQ(form->versiondialogalias->ApplicationTitle(), "Quellix");
+  EXPECT_FALSE(form->versiondialogalias->SmallIcon().empty());
+  EXPECT_EQ(form->Caption(), "Quellix");
+  EXPECT_EQ(form->traytiptext, "Quellix " + form->versiondialog->VersionValue());
+  std::string project = form->versiondialog->ProjectTitle();
+  form.reset();
+  const char* args[] = {"quellix", "/tervo"};
+  setcommandline(2, const_cast<char**>(args));
+  create();
+  EXPECT_EQ(form->versiondialog->ApplicationTitle(), "Quellix Tervo");
+  EXPECT_EQ(form->versiondialog->ProjectTitle(), project + " Tervo");
+}
 }  // namespace

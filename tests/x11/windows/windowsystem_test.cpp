@@ -222,3 +222,56 @@ TEST(x11windows, ShowHideAndForeground) {
 }
 
 }  // namespace
+
+namespace {
+// WM_STATE's first value: 1 normal, 3 iconic; 0 when there is none.
+long wmstateof(Display* d, Window w) {
+  Atom wmstate = XInternAtom(d, "WM_STATE", False), type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  long state = 0;
+  if (XGetWindowProperty(d, w, wmstate, 0, 2, False, wmstate, &type, &format, &count, &after, &data) == Success &&
+      data && count > 0)
+    state = reinterpret_cast<long*>(data)[0];
+  if (data) XFree(data);
+  return state;
+}
+
+TEST(x11windows, TheRedrawExposesEveryWindowAndLeavesEachAsItWas) {
+  // Another client's windows: one shown, one iconified by its window manager.
+  Display* other = XOpenDisplay(nullptr);
+  ASSERT_NE(other, nullptr);
+  Window shown = XCreateSimpleWindow(other, DefaultRootWindow(other), 300, 200, 120, 80, 0, 0, 0xFFFFFF);
+  Window iconic = XCreateSimpleWindow(other, DefaultRootWindow(other), 500, 200, 120, 80, 0, 0, 0xFFFFFF);
+  XSelectInput(other, shown, ExposureMask | StructureNotifyMask);
+  XSelectInput(other, iconic, ExposureMask | StructureNotifyMask);
+  XMapWindow(other, shown);
+  XMapWindow(other, iconic);
+  XSync(other, False);
+  ASSERT_TRUE(waituntil([&] { return wmstateof(other, shown) == 1 && wmstateof(other, iconic) == 1; }));
+  XIconifyWindow(other, iconic, DefaultScreen(other));
+  XSync(other, False);
+  ASSERT_TRUE(waituntil([&] { return wmstateof(other, iconic) == 3; }));
+  // What came so far does not count.
+  waituntil([] { return false; });
+  XEvent e;
+  while (XPending(other)) XNextEvent(other, &e);
+
+  redrawtoplevelwindows();
+  int exposes = 0, unmaps = 0;
+  waituntil([&] {
+    while (XPending(other)) {
+      XNextEvent(other, &e);
+      if (e.type == Expose && e.xexpose.window == shown) ++exposes;
+      if (e.type == UnmapNotify) ++unmaps;
+    }
+    return exposes > 0;
+  });
+  EXPECT_GT(exposes, 0) << "the shown window was not asked to draw itself";
+  EXPECT_EQ(unmaps, 0) << "a window was unmapped";
+  EXPECT_EQ(wmstateof(other, shown), 1);
+  EXPECT_EQ(wmstateof(other, iconic), 3) << "the iconified window lost its state";
+  XCloseDisplay(other);
+}
+}  // namespace

@@ -1,0 +1,273 @@
+// The strip as a user meets it: build/quellix on a desktop with a window
+// manager and a gradient wallpaper. Its five panels show with the wallpaper
+// between and around them; a right click opens the menu, whose access letters
+// choose a command; a drag moves the window; Ctrl+arrows nudge it; the quit
+// command ends it with its settings saved.
+#include <gtest/gtest.h>
+// After gtest: Xlib defines None and Bool as macros.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <thread>
+
+#include "support/fixturetree.h"
+#include "support/run.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+// 0x00RRGGBB of a 24-bit TrueColor pixel.
+unsigned long pixelat(Display* d, Drawable w, int x, int y) {
+  XImage* img = XGetImage(d, w, x, y, 1, 1, AllPlanes, ZPixmap);
+  if (!img) return ~0ul;
+  unsigned long p = XGetPixel(img, 0, 0) & 0xFFFFFF;
+  XDestroyImage(img);
+  return p;
+}
+
+class strip : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    d = XOpenDisplay(nullptr);
+    ASSERT_NE(d, nullptr);
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    root = DefaultRootWindow(d);
+    tree = std::make_unique<tfixturetree>("strip");
+    // A name of its own: one copy runs per executable name, and another may run elsewhere.
+    exe = tree->path("quellixstrip" + std::to_string(getpid()));
+    fs::copy_file(fs::path(QUELLIX_BINARY_DIR) / "quellix", exe);
+    ASSERT_EQ(run("hsetroot -add '#ff4000' -add '#2040ff' -gradient 30 >/dev/null 2>&1").status, 0);
+  }
+  void TearDown() override {
+    if (pid > 0 && alive()) {
+      kill(pid, SIGTERM);
+      until([&] { return !alive(); }, 5000);
+    }
+    tree.reset();
+    if (d) XCloseDisplay(d);
+  }
+
+  void start() {
+    tcommandresult r = run("'" + exe + "' >/dev/null 2>'" + tree->path("err") + "' & echo $!");
+    pid = std::atoi(r.output.c_str());
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(until([&] { return (w = findwindow()) != 0 && viewable(w); }, 10000)) << errors();
+    started = true;
+    // Painted: the fps panel's frame is drawn once the first paint is through.
+    pause(500);
+  }
+  bool alive() const { return pid > 0 && kill(pid, 0) == 0; }
+  std::string errors() const {
+    std::ifstream in(tree->path("err"));
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  std::string profile() const {
+    std::ifstream in(tree->path("profile/profile_mainform"));
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  bool until(const std::function<bool()>& done, int ms = 3000) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end) {
+      XSync(d, False);
+      if (done()) return true;
+      pause(20);
+    }
+    return done();
+  }
+  // Quellix's client window (framed by the window manager): the one with our _NET_WM_PID.
+  Window findwindow() {
+    tcommandresult r = run("xdotool search --all --pid " + std::to_string(pid) + " --class Quellix 2>/dev/null");
+    std::istringstream in(r.output);
+    unsigned long id = 0;
+    while (in >> id) {
+      if (viewable(Window(id))) return Window(id);
+    }
+    return 0;
+  }
+  bool viewable(Window win) {
+    XWindowAttributes a;
+    return XGetWindowAttributes(d, win, &a) && a.map_state == IsViewable;
+  }
+  // Outer geometry on the screen.
+  XRectangle geometry() {
+    XWindowAttributes a{};
+    XGetWindowAttributes(d, w, &a);
+    int x = 0, y = 0;
+    Window child;
+    XTranslateCoordinates(d, w, root, 0, 0, &x, &y, &child);
+    return {short(x), short(y), (unsigned short)a.width, (unsigned short)a.height};
+  }
+  Pixmap wallpaper() {
+    Atom type;
+    int format;
+    unsigned long n, after;
+    unsigned char* data = nullptr;
+    XGetWindowProperty(d, root, XInternAtom(d, "_XROOTPMAP_ID", False), 0, 1, False, XA_PIXMAP, &type, &format, &n,
+                       &after, &data);
+    Pixmap p = data ? *reinterpret_cast<Pixmap*>(data) : 0;
+    if (data) XFree(data);
+    return p;
+  }
+  // Mapped override-redirect windows: where menus live.
+  std::set<Window> overrides() {
+    std::set<Window> found;
+    Window r = 0, parent = 0, *kids = nullptr;
+    unsigned n = 0;
+    if (XQueryTree(d, root, &r, &parent, &kids, &n)) {
+      for (unsigned i = 0; i < n; ++i) {
+        XWindowAttributes a;
+        if (XGetWindowAttributes(d, kids[i], &a) && a.override_redirect && a.map_state == IsViewable &&
+            a.width > 50)
+          found.insert(kids[i]);
+      }
+    }
+    if (kids) XFree(kids);
+    return found;
+  }
+  void xdotool(const std::string& args) { run("xdotool " + args + " >/dev/null 2>&1"); }
+  void screenshot(const std::string& name) {
+    if (const char* folder = std::getenv("QUELLIX_SCREENSHOTS"))
+      run("import -window root '" + std::string(folder) + "/" + name + ".png' >/dev/null 2>&1");
+  }
+
+  Display* d = nullptr;
+  Window root = 0, w = 0;
+  std::unique_ptr<tfixturetree> tree;
+  std::string exe;
+  int pid = 0;
+  bool started = false;
+};
+
+TEST_F(strip, FivePanelsOnTheWallpaper) {
+  start();
+  ASSERT_TRUE(started);
+  XRectangle g = geometry();
+  EXPECT_EQ(g.x, 40);
+  EXPECT_EQ(g.y, 76);
+  EXPECT_EQ(g.width, 374 + 8);
+  EXPECT_EQ(g.height, 32 + 8);
+  Pixmap paper = wallpaper();
+  ASSERT_NE(paper, 0u);
+  const int frame = 4;
+  // Client points between and around the panels (at 4, 78, 152, 226, 300; 69 x 30 from y 1).
+  const XPoint between[] = {{0, 0}, {2, 15}, {74, 10}, {76, 20}, {150, 5}, {300, 0}, {373, 31}, {100, 31}, {371, 12}};
+  ASSERT_TRUE(until([&] {
+    return pixelat(d, w, frame + 75, frame + 15) == pixelat(d, paper, g.x + frame + 75, g.y + frame + 15);
+  })) << "the picture between the panels is not the wallpaper";
+  for (auto p : between) {
+    EXPECT_EQ(pixelat(d, w, frame + p.x, frame + p.y), pixelat(d, paper, g.x + frame + p.x, g.y + frame + p.y))
+        << p.x << "," << p.y;
+  }
+  // Each of the five panels is drawn over it: its frame differs from the wallpaper.
+  for (int left : {4, 78, 152, 226, 300}) {
+    EXPECT_NE(pixelat(d, w, frame + left, frame + 15), pixelat(d, paper, g.x + frame + left, g.y + frame + 15))
+        << left;
+  }
+  screenshot("strip-default");
+}
+
+TEST_F(strip, RightClickOpensTheMenuAndItsLettersChooseACommand) {
+  start();
+  ASSERT_TRUE(started);
+  XRectangle g = geometry();
+  std::set<Window> before = overrides();
+  // On the CPU panel, the second one.
+  xdotool("mousemove " + std::to_string(g.x + 4 + 78 + 20) + " " + std::to_string(g.y + 4 + 15) + " click 3");
+  ASSERT_TRUE(until([&] { return overrides().size() > before.size(); })) << "no menu opened";
+  pause(300);
+  screenshot("strip-menu");
+  // 位置合わせ(&D), then 画面下端(&B): the window goes down onto the bottom of the work area.
+  xdotool("key d");
+  pause(300);
+  screenshot("strip-menu-docking");
+  xdotool("key b");
+  EXPECT_TRUE(until([&] { return overrides().size() == before.size(); })) << "the menu stayed open";
+  EXPECT_TRUE(until([&] { return geometry().y == 768 - 40; })) << geometry().y;
+  EXPECT_EQ(geometry().x, 40);
+}
+
+TEST_F(strip, EscAndShiftF10OpenTheMenuAtTheWindowsCorner) {
+  start();
+  ASSERT_TRUE(started);
+  XRectangle g = geometry();
+  std::set<Window> before = overrides();
+  // A click gives the strip the focus.
+  xdotool("mousemove " + std::to_string(g.x + 76) + " " + std::to_string(g.y + 20) + " click 1");
+  pause(300);
+  for (const char* key : {"Escape", "shift+F10"}) {
+    xdotool(std::string("key ") + key);
+    ASSERT_TRUE(until([&] { return overrides().size() > before.size(); })) << key << ": no menu opened";
+    std::set<Window> now = overrides();
+    for (Window m : now) {
+      if (before.count(m)) continue;
+      XWindowAttributes a;
+      XGetWindowAttributes(d, m, &a);
+      EXPECT_NEAR(a.x, g.x, 2) << key;
+      EXPECT_NEAR(a.y, g.y, 2) << key;
+    }
+    xdotool("key Escape");
+    EXPECT_TRUE(until([&] { return overrides().size() == before.size(); })) << key;
+    pause(200);
+  }
+}
+
+TEST_F(strip, DraggingAPanelMovesTheWindowAndCtrlArrowsNudgeIt) {
+  start();
+  ASSERT_TRUE(started);
+  XRectangle g = geometry();
+  int x = g.x + 4 + 152 + 30, y = g.y + 4 + 15;
+  xdotool("mousemove " + std::to_string(x) + " " + std::to_string(y) + " mousedown 1");
+  pause(200);
+  // The first motion with the button down hands the drag to the window manager, from where the pointer is.
+  xdotool("mousemove " + std::to_string(x + 2) + " " + std::to_string(y + 1));
+  pause(200);
+  xdotool("mousemove " + std::to_string(x + 62) + " " + std::to_string(y + 41));
+  pause(200);
+  xdotool("mousemove " + std::to_string(x + 122) + " " + std::to_string(y + 91));
+  pause(200);
+  xdotool("mouseup 1");
+  ASSERT_TRUE(until([&] { return geometry().x == g.x + 120 && geometry().y == g.y + 90; }))
+      << geometry().x << "," << geometry().y;
+  // The drag's click gave it the focus: the keys reach it.
+  XRectangle moved = geometry();
+  xdotool("key ctrl+Right");
+  EXPECT_TRUE(until([&] { return geometry().x == moved.x + 1; })) << geometry().x;
+  xdotool("key shift+ctrl+Up");
+  EXPECT_TRUE(until([&] { return geometry().y == moved.y - 4; })) << geometry().y;
+  xdotool("key alt+Right");
+  EXPECT_TRUE(until([&] { return geometry().width == moved.width + 1; })) << geometry().width;
+}
+
+TEST_F(strip, TheQuitCommandEndsItWithItsSettingsSaved) {
+  start();
+  ASSERT_TRUE(started);
+  XRectangle g = geometry();
+  xdotool("mousemove " + std::to_string(g.x + 2) + " " + std::to_string(g.y + 20) + " click 3");
+  pause(400);
+  xdotool("key q");  // 終了(&Q)
+  EXPECT_TRUE(until([&] { return !alive(); }, 5000)) << "still running";
+  std::string p = profile();
+  EXPECT_EQ(p.rfind("panelcontroltimer_interval,33\r\n", 0), 0u) << p;
+  EXPECT_NE(p.find("\r\nleft,40\r\n"), std::string::npos) << p;
+  EXPECT_EQ(errors(), "");
+}
+
+}  // namespace
