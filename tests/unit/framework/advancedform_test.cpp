@@ -22,6 +22,39 @@ TEST_F(AdvancedForm, WithoutAProfileTheFormResourcesPlacementIsTheDefault) {
   EXPECT_FALSE(f.lockmove);
 }
 
+// The main window's way: its own defaults, set once the block and the profile exist.
+struct tdefaultsform : trecordingform {
+  tdefaultsform() : trecordingform("FrameworkOrder" + std::to_string(getpid()), false) {
+    tervomode = true;
+    AfterConstruction();
+  }
+  ~tdefaultsform() override { BeforeDestruction(); }
+  void TakeDefaultPlacement() override {
+    seen = {hwndmapping != nullptr, profile != nullptr, Left(), window()->shapecalls};
+    defaultleft = 40;
+    defaulttop = 50;
+    defaultclientwidth = 374;
+    defaultclientheight = 32;
+  }
+  struct {
+    bool block, profile;
+    int left, shapes;
+  } seen{};
+};
+
+TEST_F(AdvancedForm, LoadingPublishesOpensTakesDefaultsThenPlacesAndShapes) {
+  writeprofile({"top,60"});
+  tdefaultsform f;
+  EXPECT_TRUE(f.seen.block);
+  EXPECT_TRUE(f.seen.profile);
+  EXPECT_EQ(f.seen.left, 100);  // the form resource's, not yet the stored placement
+  EXPECT_EQ(f.seen.shapes, 0);
+  EXPECT_EQ((trect{f.Left(), f.Top(), f.ClientWidth(), f.ClientHeight()}), (trect{40, 60, 374, 32}));
+  // The resize step ran last: the outline fits the restored size.
+  ASSERT_FALSE(f.window()->shape.empty());
+  EXPECT_EQ(f.window()->shape.back(), (trect{0, f.Height() - 3, f.Width(), f.Height()}));
+}
+
 TEST_F(AdvancedForm, EachStoredValueReplacesOnlyItsOwnDefault) {
   writeprofile({"left,250", "clientheight,60", "lockmove,1"});
   trecordingform f;

@@ -94,7 +94,8 @@ class XDialogs : public ::testing::Test {
     return parent;
   }
   // The output of a command (for X clients such as xprop).
-  static std::string run(const std::string& cmd) { return ::run(cmd).output; }
+  // Never waits on a client for long: a stuck one fails the test instead.
+  static std::string run(const std::string& cmd) { return ::run("timeout 5 " + cmd).output; }
   // Pixels of a window rectangle that pass a test of their 0xRRGGBB value.
   template <typename P>
   int countpixels(Window w, int x, int y, int width, int height, P pred) {

@@ -19,8 +19,8 @@ namespace {
 
 using bytes = std::vector<std::uint8_t>;
 
-void put(bytes& b, std::uint32_t v, int n) {
-  for (int i = 0; i < n; ++i) b.push_back(std::uint8_t(std::uint64_t(v) >> (8 * i)));  // n may exceed 4: zeros
+void put(bytes& b, std::uint64_t v, int n) {
+  for (int i = 0; i < n; ++i) b.push_back(std::uint8_t(v >> (8 * i)));
 }
 
 bytes infoheader(std::int32_t width, std::int32_t height, int bitcount, std::uint32_t compression = BI_RGB,
