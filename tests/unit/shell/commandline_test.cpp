@@ -1,8 +1,10 @@
 #include "shell/commandline.h"
 
+#include "platform/os/process.h"
+#include "support/environment.h"
+
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -43,22 +45,11 @@ TEST(CommandLine, HelpAndVersionPrintAndSucceed) {
 
 class Autostart : public ::testing::Test {
  protected:
-  void SetUp() override {
-    root_ = std::filesystem::temp_directory_path() / ("quellix-autostart-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
-    std::filesystem::remove_all(root_);
-    const char* old = std::getenv("XDG_CONFIG_HOME");
-    saved_ = old ? old : "";
-    hadold_ = old != nullptr;
-    setenv("XDG_CONFIG_HOME", root_.c_str(), 1);
-  }
-  void TearDown() override {
-    if (hadold_) setenv("XDG_CONFIG_HOME", saved_.c_str(), 1);
-    else unsetenv("XDG_CONFIG_HOME");
-    std::filesystem::remove_all(root_);
-  }
-  std::filesystem::path root_;
-  std::string saved_;
-  bool hadold_ = false;
+  void SetUp() override { std::filesystem::remove_all(root_); }
+  void TearDown() override { std::filesystem::remove_all(root_); }
+  std::filesystem::path root_ = std::filesystem::temp_directory_path() /
+                                ("quellix-autostart-" + std::to_string(currentprocessid()));
+  tenvironment config_{"XDG_CONFIG_HOME", root_.c_str()};
 };
 
 TEST_F(Autostart, OnWritesTheEntryOffRemovesItAndEachSaysWhatItDid) {
