@@ -3,6 +3,7 @@
 // (a cancel when the script is empty).
 #pragma once
 #include <deque>
+#include <functional>
 #include <optional>
 #include <vector>
 

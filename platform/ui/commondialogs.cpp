@@ -108,6 +108,7 @@ std::string choosertypefilter(const std::vector<tfilefilter>& filters) {
 namespace {
 tdialogservice* installedservice = nullptr;
 }
+// The FLTK dialogs (platform/x11/dialogservice_x11.cpp).
 tdialogservice& realdialogservice();
 
 tdialogservice& dialogservice() { return installedservice ? *installedservice : realdialogservice(); }

@@ -23,6 +23,46 @@
 
 namespace {
 
+// Labels in an underlined font: FLTK's own label drawing, then a line under
+// each text line, as the system draws an underlined font.
+constexpr Fl_Labeltype underlinedlabel = FL_FREE_LABELTYPE;
+
+void drawunderlined(const Fl_Label* o, int x, int y, int w, int h, Fl_Align align) {
+  fl_font(o->font, o->size);
+  fl_color(o->color);
+  fl_draw(o->value, x, y, w, h, align, o->image);
+  if (!o->value) return;
+  int tw = 0, th = 0;
+  fl_measure(o->value, tw, th, 0);
+  int lines = 1;
+  for (const char* p = o->value; *p; ++p) lines += *p == '\n';
+  int lh = fl_height();
+  int ty = y + (align & FL_ALIGN_TOP ? 0 : align & FL_ALIGN_BOTTOM ? h - th : (h - th) / 2);
+  int tx = x + (align & FL_ALIGN_LEFT ? 0 : align & FL_ALIGN_RIGHT ? w - tw : (w - tw) / 2);
+  for (int i = 0; i < lines; ++i) {
+    int base = ty + i * lh + lh - fl_descent() + 1;
+    fl_line(tx, base, tx + tw - 1, base);
+  }
+}
+
+void measureunderlined(const Fl_Label* o, int& w, int& h) {
+  fl_font(o->font, o->size);
+  fl_measure(o->value, w, h, 0);
+}
+
+}  // namespace
+
+void applystyle(Fl_Widget* fw, const tfont& f) {
+  static const bool registered = [] {
+    Fl::set_labeltype(underlinedlabel, drawunderlined, measureunderlined);
+    return true;
+  }();
+  (void)registered;
+  fw->labeltype(f.Style() & fsUnderline ? underlinedlabel : FL_NORMAL_LABEL);
+}
+
+namespace {
+
 // ---- label
 
 class tlabelpeer : public tfltkpeer {

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "frameworkfixture.h"
+#include "platform/os/process.h"
 #include "platform/os/sharedmemory.h"
 #include "platform/ui/messages.h"
 
@@ -23,7 +24,7 @@ TEST_F(AdvancedForm, WithoutAProfileTheFormResourcesPlacementIsTheDefault) {
 
 // The main window's way: its own defaults, set once the block and the profile exist.
 struct tdefaultsform : trecordingform {
-  tdefaultsform() : trecordingform("FrameworkOrder" + std::to_string(getpid()), false) {
+  tdefaultsform() : trecordingform("FrameworkOrder" + std::to_string(currentprocessid()), false) {
     tervomode = true;
     AfterConstruction();
   }
@@ -191,7 +192,7 @@ TEST_F(AdvancedForm, NoSmallerThanSixteenBySixteen) {
 }
 
 TEST_F(AdvancedForm, HandleBlockHoldsTheWindowIdInDecimal) {
-  std::string name = "FrameworkTest" + std::to_string(getpid());
+  std::string name = "FrameworkTest" + std::to_string(currentprocessid());
   {
     trecordingform f(name);
     auto block = tsharedmemory::open(name + "HWnd");

@@ -73,8 +73,8 @@ class XFramework : public ::testing::Test {
     setprogrampath((dir / "quellix").string());
   }
   void TearDown() override {
-    stop(trayer);
-    stop(wm);
+    stopquiet(trayer);
+    stopquiet(wm);
     if (d) XCloseDisplay(d);
     setprogrampath("");
     std::filesystem::remove_all(dir);
@@ -138,7 +138,7 @@ class XFramework : public ::testing::Test {
   }
 
   void startwm() {
-    wm = spawn({"openbox", "--sm-disable"});
+    wm = startquiet({"openbox", "--sm-disable"});
     ASSERT_GT(wm, 0);
     // Up when it names a check window that names itself, and frames a new window.
     Window probe = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 10, 10, 0, 0, 0);
@@ -158,17 +158,17 @@ class XFramework : public ::testing::Test {
     ASSERT_TRUE(managing) << "openbox did not come up";
   }
   void stopwm() {
-    stop(wm);
+    stopquiet(wm);
     ASSERT_TRUE(until([] { return !desktop().haswindowmanager(); }));
   }
   void starttray() {
-    trayer = spawn({"trayer", "--edge", "top", "--align", "right", "--widthtype", "request", "--height", "24",
+    trayer = startquiet({"trayer", "--edge", "top", "--align", "right", "--widthtype", "request", "--height", "24",
                     "--transparent", "false", "--tint", "0x808080", "--SetDockType", "true"});
     ASSERT_GT(trayer, 0);
     ASSERT_TRUE(until([] { return desktop().hastray(); })) << "trayer did not come up";
   }
   void stoptray() {
-    stop(trayer);
+    stopquiet(trayer);
     ASSERT_TRUE(until([] { return !desktop().hastray(); }));
   }
 
@@ -195,9 +195,9 @@ class XFramework : public ::testing::Test {
 
   // Runs a command to its end while our loop keeps going.
   void run(std::vector<std::string> args) {
-    pid_t p = spawn(std::move(args));
+    pid_t p = startquiet(std::move(args));
     ASSERT_GT(p, 0);
-    ASSERT_TRUE(until([&] { return ended(p); }, 10));
+    ASSERT_TRUE(until([&] { return hasended(p); }, 10));
   }
   void screenshot(const std::string& name) { run({"import", "-window", "root", (dir.parent_path() / name).string()}); }
 
@@ -639,7 +639,7 @@ TEST_F(XFramework, ExceptionReportIsAModalBoxAndTheProgramGoesOn) {
   ASSERT_TRUE(until([&] { return viewable(f.Handle()); }));
   std::string shot = (dir.parent_path() / "quellix-exception-report.png").string();
   // While the box waits: a picture of it, then Enter on it.
-  pid_t helper = spawn({"sh", "-c",
+  pid_t helper = startquiet({"sh", "-c",
                         "sleep 1.5; import -window root '" + shot +
                             "'; for i in 1 2 3 4 5 6 7 8 9 10; do "
                             "w=$(xdotool search --name 'Exception in' | head -1); [ -z \"$w\" ] && break; "
@@ -655,7 +655,7 @@ TEST_F(XFramework, ExceptionReportIsAModalBoxAndTheProgramGoesOn) {
   guardedcall(&f, [] { throw std::runtime_error("a fault in a handler"); });
   after = true;
   EXPECT_TRUE(after);
-  EXPECT_TRUE(until([&] { return ended(helper); }, 10));
+  EXPECT_TRUE(until([&] { return hasended(helper); }, 10));
   EXPECT_TRUE(std::filesystem::exists(shot));
   EXPECT_TRUE(viewable(f.Handle()));
 }
