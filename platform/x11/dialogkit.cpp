@@ -66,6 +66,8 @@ void makeroomforlabels(Fl_Group* g) {
 void runmodal(Fl_Window* win) {
   win->position((Fl::w() - win->w()) / 2, (Fl::h() - win->h()) / 2);
   win->set_modal();
+  // A dialog keeps its size: the window manager offers no resizing.
+  win->size_range(win->w(), win->h(), win->w(), win->h());
   win->show();
   waitwhileshown(win);
 }

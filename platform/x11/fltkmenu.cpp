@@ -7,6 +7,7 @@
 #include <FL/x.H>
 
 #include <cctype>
+#include <utility>
 #include <vector>
 
 #include "platform/fonts/fontengine.h"
@@ -125,4 +126,4 @@ tmenuhost& menuhost() {
   return current() ? *current() : real;
 }
 
-void setmenuhost(tmenuhost* host) { current() = host; }
+tmenuhost* setmenuhost(tmenuhost* host) { return std::exchange(current(), host); }

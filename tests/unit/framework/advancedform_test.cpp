@@ -24,7 +24,7 @@ TEST_F(AdvancedForm, WithoutAProfileTheFormResourcesPlacementIsTheDefault) {
 
 // The main window's way: its own defaults, set once the block and the profile exist.
 struct tdefaultsform : trecordingform {
-  tdefaultsform() : trecordingform("FrameworkOrder" + std::to_string(getpid()), false) {
+  tdefaultsform() : trecordingform("FrameworkOrder" + std::to_string(currentprocessid()), false) {
     tervomode = true;
     AfterConstruction();
   }

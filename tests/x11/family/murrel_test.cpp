@@ -10,6 +10,7 @@
 #include <X11/keysym.h>
 #include "platform/os/sharedmemory.h"
 #include "support/x11/xvfb.h"
+#include "support/x11/askclose.h"
 
 namespace {
 
@@ -82,6 +83,15 @@ TEST_F(Murrel, AllSlotsBusyDropsTheLineAndPostsNothing) {
     EXPECT_EQ(slottext(i), "busy " + std::to_string(i)) << "slot " << i;
   }
   EXPECT_EQ(console->readline(0.3), std::nullopt);
+}
+
+TEST_F(Murrel, ASecondConsoleLeavesTheFirstInCharge) {
+  ttoolprocess second("murrel", {"--print"});
+  EXPECT_EQ(second.wait(), 1);
+  EXPECT_EQ(second.errortext(), "murrel: another log console runs already (window " + std::to_string(window) + ")\n");
+  EXPECT_EQ(readhandleblock("MurrelHWnd"), std::int64_t(window));
+  write("{Test} - to the first");
+  EXPECT_EQ(console->readline(), "{Test} - to the first");
 }
 
 TEST_F(Murrel, OddMessagesAreIgnored) {
@@ -215,7 +225,7 @@ TEST(MurrelStart, TakesOverGarbageBlocksLeftByACrashedConsole) {
 
 struct tending {
   const char* how;
-  int signal;  // 0: FM_TERMINATE broadcast by another member
+  int signal;  // 0: FM_TERMINATE broadcast by another member, -1: the window's close button
 };
 
 void PrintTo(const tending& e, std::ostream* os) { *os << e.how; }
@@ -226,8 +236,11 @@ TEST_P(MurrelEnds, WithExitCodeZeroAndItsBlocksGone) {
   ttoolprocess console("murrel");
   hwnd window = publishedwindow("MurrelHWnd");
   ASSERT_NE(window, 0u);
-  if (GetParam().signal) {
+  if (GetParam().signal > 0) {
     console.signal(GetParam().signal);
+  } else if (GetParam().signal < 0) {
+    askclose(xdisplay(), Window(window));
+    flushx();
   } else {
     broadcastmessage(FM_TERMINATE, 0);
     flushx();
@@ -243,7 +256,7 @@ TEST_P(MurrelEnds, WithExitCodeZeroAndItsBlocksGone) {
 
 INSTANTIATE_TEST_SUITE_P(Family, MurrelEnds,
                          ::testing::Values(tending{"FM_TERMINATE", 0}, tending{"SIGTERM", SIGTERM},
-                                           tending{"SIGINT", SIGINT}),
+                                           tending{"SIGINT", SIGINT}, tending{"CloseButton", -1}),
                          [](const auto& info) { return std::string(info.param.how).substr(0, 3) == "FM_"
                                                            ? std::string("FmTerminate")
                                                            : std::string(info.param.how); });

@@ -1,6 +1,7 @@
 // The instance lock's folder and holder note.
 #include "platform/os/instancelock.h"
 #include "platform/os/process.h"
+#include "support/environment.h"
 #include "support/fixturetree.h"
 
 #include <gtest/gtest.h>
@@ -12,29 +13,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-// Sets or clears an environment variable for one scope.
-class tenvironment {
- public:
-  tenvironment(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old, had_ = true;
-    if (value)
-      setenv(name, value, 1);
-    else
-      unsetenv(name);
-  }
-  ~tenvironment() {
-    if (had_)
-      setenv(name_, old_.c_str(), 1);
-    else
-      unsetenv(name_);
-  }
-
- private:
-  const char* name_;
-  std::string old_;
-  bool had_ = false;
-};
-
 std::string lockname() { return "quellix-locktest-" + std::to_string(currentprocessid()); }
 }  // namespace
 
