@@ -12,6 +12,7 @@
 
 #include "platform/fonts/fontengine.h"
 #include "platform/ui/menu.h"
+#include "platform/x11/fltkfonts.h"
 #include "platform/x11/xdisplay.h"
 
 namespace {
@@ -20,8 +21,7 @@ namespace {
 Fl_Font menufont() {
   static Fl_Font f = [] {
     draw::sharefontconfig();
-    Fl::set_font(FL_FREE_FONT, " IPAPGothic");
-    return Fl_Font(FL_FREE_FONT);
+    return fltkfamily("IPAPGothic");
   }();
   return f;
 }
