@@ -1,5 +1,7 @@
 # Quellix: `make run` runs it, `make test` builds and passes every test.
-.PHONY: all build run test asan bench fuzz clean
+.PHONY: all build run test asan bench fuzz install package clean
+
+PREFIX ?= /usr/local
 
 all: build
 
@@ -25,6 +27,16 @@ bench:
 fuzz:
 	@scripts/deps.sh fuzz
 	@scripts/build.sh build-fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DQUELLIX_FUZZ=ON -DQUELLIX_BENCH=OFF
+
+# make install PREFIX=/usr DESTDIR=/tmp/stage
+install: build
+	@DESTDIR="$(DESTDIR)" cmake --install build --prefix "$(PREFIX)"
+
+# A Debian package in build/ (quellix_VERSION_ARCH.deb).
+package:
+	@scripts/deps.sh package
+	@scripts/build.sh build
+	@cd build && cpack -G DEB
 
 clean:
 	rm -rf build build-asan build-bench build-fuzz

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "gauge/gaugepanel.h"
 #include "platform/fake/fakedesktop.h"
@@ -17,6 +18,8 @@
 #include "platform/fake/fakewindowsystem.h"
 #include "platform/fake/headlesswindow.h"
 #include "platform/fake/manualloop.h"
+#include "platform/ui/display.h"
+#include "platform/ui/wallpaper.h"
 #include "surface/transparentprimaryform.h"
 #include "util/texthelpers.h"
 
@@ -91,5 +94,27 @@ void BM_SurfaceResize(benchmark::State& state) {
   for (auto _ : state) f.setWidth(382 + (++w & 1));
 }
 BENCHMARK(BM_SurfaceResize)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+namespace {
+
+// The desktop picture under a 374 x 32 client area read from the X server
+// (DISPLAY), with the server's windows as they are: the cost of the first
+// erase after a move.
+void BM_DesktopPictureFromServer(benchmark::State& state) {
+  if (!opendisplay()) {
+    state.SkipWithError("needs DISPLAY");
+    return;
+  }
+  std::vector<std::uint32_t> pixels(374 * 32);
+  tpixelview v;
+  v.bits = reinterpret_cast<std::uint8_t*>(pixels.data());
+  v.width = 374;
+  v.height = 32;
+  v.stride = 374 * 4;
+  for (auto _ : state) wallpaper().paint(44, 80, v);
+}
+BENCHMARK(BM_DesktopPictureFromServer)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -15,6 +15,7 @@ class tcolordialogex : public tcolordialog {
 
   // profile/customcolors_ + the component's name, in the program's profile folder.
   std::string customcolorfile() const;
+  bool Execute() override;
 
  protected:
   void Loaded() override;
@@ -23,7 +24,4 @@ class tcolordialogex : public tcolordialog {
   // The file exists but could not be read: it is left as it is unless the user confirms.
   bool unreadable_ = false;
   bool confirmed_ = false;
-
- public:
-  bool Execute() override;
 };

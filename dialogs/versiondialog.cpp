@@ -4,7 +4,7 @@
 #include "dialogs/programicon.h"
 #include "platform/ui/application.h"
 
-tversiondialog::tversiondialog(tcomponent* owner) : tcomponent(owner) { FSmallIcon.Assign(programicon()); }
+tversiondialog::tversiondialog(tcomponent* owner) : tcomponent(owner), FSmallIcon(renderprogramicon(16)) {}
 
 tversiondialog::~tversiondialog() = default;
 

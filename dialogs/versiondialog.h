@@ -4,27 +4,28 @@
 #pragma once
 #include <string>
 
+#include "framework/aboutinfo.h"
 #include "platform/graphics/icon.h"
 #include "platform/ui/component.h"
 
 class Tversionform;
 
-class tversiondialog : public tcomponent {
+class tversiondialog : public tcomponent, public taboutinfo {
  public:
   explicit tversiondialog(tcomponent* owner);
   ~tversiondialog() override;
 
-  const std::string& ApplicationTitle() const { return FApplicationTitle; }
+  std::string ApplicationTitle() const override { return FApplicationTitle; }
   void setApplicationTitle(const std::string& v) { FApplicationTitle = v; }
   const std::string& ProjectTitle() const { return FProjectTitle; }
   void setProjectTitle(const std::string& v) { FProjectTitle = v; }
-  const std::string& VersionValue() const { return FVersionValue; }
+  std::string VersionValue() const override { return FVersionValue; }
   void setVersionValue(const std::string& v) { FVersionValue = v; }
   const std::string& BuildDateValue() const { return FBuildDateValue; }
   void setBuildDateValue(const std::string& v) { FBuildDateValue = v; }
-  // Owned; assigning copies. The program's icon until another is given.
-  const ticon& SmallIcon() const { return FSmallIcon; }
-  void setSmallIcon(const ticon& v) { FSmallIcon.Assign(v); }
+  // Owned 16 x 16 picture; assigning copies. The program's icon until another is given.
+  ticonimage SmallIcon() const override { return FSmallIcon; }
+  void setSmallIcon(const ticonimage& v) { FSmallIcon = v; }
 
   // Shows the about window modally; returns when it is closed. While one is
   // open, a second call only brings it to the front.
@@ -34,6 +35,6 @@ class tversiondialog : public tcomponent {
 
  private:
   std::string FApplicationTitle, FProjectTitle, FVersionValue, FBuildDateValue;
-  ticon FSmallIcon;
+  ticonimage FSmallIcon;
   Tversionform* FVersionForm = nullptr;
 };

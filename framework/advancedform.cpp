@@ -59,9 +59,16 @@ void tadvancedform::SetTervoSurfaceWnd(std::int64_t wnd) {
 void tadvancedform::Loaded() {
   tform::Loaded();
   publishhandle();
-  // An unreadable profile (a folder, a FIFO, no permission) ends the start
-  // before anything is written over the user's settings.
-  profile = std::make_unique<tprofiler>("profile_" + name());
+  try {
+    profile = std::make_unique<tprofiler>("profile_" + name());
+  } catch (const EProfileUnreadable&) {
+    // A settings file that exists but cannot be read ends the start (the
+    // program says why): running on defaults would overwrite it at the end.
+    throw;
+  } catch (const std::exception&) {
+    // Any other failure: the window runs on its defaults and saves nothing.
+    profile.reset();
+  }
   TakeDefaultPlacement();
   restoreplacement();
   lockmove = profile ? profile->readbool("lockmove", false) : false;

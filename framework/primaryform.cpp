@@ -1,5 +1,7 @@
 #include "framework/primaryform.h"
 
+#include "platform/os/files.h"
+
 #include "platform/os/programpath.h"
 #include "platform/ui/application.h"
 #include "platform/ui/desktop.h"
@@ -24,10 +26,18 @@ tprimaryform::~tprimaryform() {
   application()->HelpCommand(HELP_QUIT, 0);
 }
 
+std::string tprimaryform::helpfilepath(const std::string& programfolder, const std::string& programname) {
+  const std::string beside = programfolder + programname + ".html";
+  if (fileexists(beside)) return beside;
+  // An installed program (PREFIX/bin) keeps its page in PREFIX/share/<name>/.
+  const std::string installed = programfolder + "../share/" + programname + "/" + programname + ".html";
+  return fileexists(installed) ? installed : beside;
+}
+
 void tprimaryform::Loaded() {
   tadvancedform::Loaded();
   loadcompleted = true;
-  application()->HelpFile = getprogramfolder() + getprogramname() + ".html";
+  application()->HelpFile = helpfilepath(getprogramfolder(), getprogramname());
   traytiptext = versiondialogalias
                     ? versiondialogalias->ApplicationTitle() + " " + versiondialogalias->VersionValue()
                     : std::string();
@@ -107,10 +117,7 @@ void tprimaryform::DoHide() {
   iconified_ = !desktop().hastray() && desktop().haswindowmanager();
   if (iconified_) setIconic(true);
   ApplyTaskbarVisible();
-  if (trayicondata) {
-    if (!traytiptext.empty()) trayicondata->settip(cuttip(traytiptext));
-    trayicondata->add();
-  }
+  if (trayicondata) trayicondata->add();
 }
 
 void tprimaryform::desktopchanged(int changes) {

@@ -17,6 +17,9 @@
 
 class tprimaryform : public tadvancedform, private ttrayiconowner {
  public:
+  // The help page: beside the program (a build or portable copy), else where an
+  // installation keeps it; the one beside the program when neither exists.
+  static std::string helpfilepath(const std::string& programfolder, const std::string& programname);
   explicit tprimaryform(tcomponent* owner);
   ~tprimaryform() override;
 

@@ -18,4 +18,14 @@ if [ -n "$hits" ]; then
   echo "$hits"
   exit 1
 fi
+# The headless tests also reach the process, its environment and the shell
+# only through platform/os and tests/support (C headers declare these calls
+# too, so the header check alone does not see them).
+calls='(^|[^.>:_[:alnum:]])(std::)?(setenv|unsetenv|putenv|getpid|getppid|getuid|fork|execv[pe]?|chdir|getcwd|chmod|mkdtemp|mkfifo|popen|system|kill|waitpid)[[:space:]]*\('
+hits=$(grep -rnE --include='*.cpp' --include='*.h' "$calls" tests/unit 2>/dev/null | grep -vE '^[^:]+:[0-9]+:[[:space:]]*//')
+if [ -n "$hits" ]; then
+  echo "These tests call the system directly; use platform/os (process.h) or tests/support (run.h, fixturetree.h):"
+  echo "$hits"
+  exit 1
+fi
 echo "layering: no OS or third-party header above the platform layer"

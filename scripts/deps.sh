@@ -13,6 +13,7 @@ for what in "$@"; do
                   imagemagick python3 python3-pil) ;;
     bench) want+=(libbenchmark-dev imagemagick python3 python3-pil) ;;
     fuzz)  want+=(clang libclang-rt-14-dev) ;;
+    package) want+=(dpkg-dev file) ;;
   esac
 done
 missing=()

@@ -21,6 +21,10 @@
 #include "shell/wizardlink.h"
 #include "util/systemhelpers.h"
 
+#ifndef QUELLIX_VERSION
+#define QUELLIX_VERSION "0"
+#endif
+
 namespace {
 constexpr tcolor lightblue = 16764074, lightpink = 13291511, lightgreen = 11205030;
 
@@ -73,10 +77,9 @@ Tmainform::Tmainform(tcomponent* owner) : ttransparentprimaryform(owner) {
   versiondialog = new tversiondialog(this);
   versiondialog->setname("versiondialog");
   versiondialog->setApplicationTitle("Quellix");
-  versiondialog->setVersionValue("1.0");
-  versiondialog->setBuildDateValue("Build " __DATE__);
   versiondialog->setProjectTitle("Strip");
-  versionalias_ = std::make_unique<tversionalias>(*versiondialog);
+  versiondialog->setVersionValue(QUELLIX_VERSION);
+  versiondialog->setBuildDateValue("Linux/X11 build, December 2026");
   createtimers();
   OnCreate = [this](tobject* s) { FormCreate(s); };
   OnShow = [this](tobject* s) { FormShow(s); };
@@ -196,7 +199,7 @@ void Tmainform::setvertical(bool v) {
 
 void Tmainform::TakeDefaultPlacement() {
   ttransparentprimaryform::TakeDefaultPlacement();
-  versiondialogalias = versionalias_.get();
+  versiondialogalias = versiondialog;
   defaultleft = 40;
   defaulttop = 76;
   if (int n = visiblepanelcount()) {

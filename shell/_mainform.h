@@ -8,9 +8,9 @@
 #include <memory>
 #include <string>
 
+#include "dialogs/versiondialog.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/timer.h"
-#include "shell/versionalias.h"
 #include "surface/transparentprimaryform.h"
 
 class tgaugepanel;
@@ -138,6 +138,5 @@ class Tmainform : public ttransparentprimaryform {
   void layoutpanels();
   void dock(int edge);
   bool fvertical = false;
-  std::unique_ptr<tversionalias> versionalias_;
   bool destroyed_ = false;
 };

@@ -1,14 +1,15 @@
 #include "shell/startup.h"
 
 #include <cstdio>
+#include <iostream>
 
 #include "dialogs/programicon.h"
 #include "platform/ui/application.h"
 #include "platform/ui/display.h"
 #include "platform/ui/eventloop.h"
 #include "platform/os/programpath.h"
-#include "dialogs/programicon.h"
 #include "shell/_mainform.h"
+#include "shell/commandline.h"
 #include "util/profiler.h"
 #include "util/systemhelpers.h"
 #include "util/texthelpers.h"
@@ -53,6 +54,8 @@ int runquellix() {
 }
 
 int quellixmain(int argc, char** argv) {
+  const int optionresult = runcommandlineoption(argc, argv, std::cout, std::cerr);
+  if (optionresult >= 0) return optionresult;
   setcommandline(argc, argv);
   if (!opendisplay()) {
     std::fprintf(stderr, "quellix: cannot open the X display %s\n", displaydescription().c_str());

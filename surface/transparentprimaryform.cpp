@@ -1,5 +1,7 @@
 #include "surface/transparentprimaryform.h"
 
+#include <algorithm>
+
 #include "gauge/gaugepanel.h"
 #include "platform/ui/application.h"
 #include "platform/ui/messages.h"
@@ -26,7 +28,7 @@ ttransparentprimaryform::~ttransparentprimaryform() {
 void ttransparentprimaryform::DoCreate() {
   // OnCreate decides the mode; the first snapshot (or surface) follows it.
   tprimaryform::DoCreate();
-  recapturebackground();
+  guardedcall(this, [this] { recapturebackground(); });
 }
 
 void ttransparentprimaryform::releasesurface() {
@@ -56,8 +58,8 @@ void ttransparentprimaryform::capturebackground() {
 }
 
 void ttransparentprimaryform::recapturebackground() {
+  // Painted anew from the desktop as it is now; a hidden window is painted when it shows.
   desktop_.forget();
-  if (!Visible()) InvalidateRect({0, 0, ClientWidth(), ClientHeight()});
   capturebackground();
   if (!tervomode) return;
   guardedcall(this, [this] { Resize(); });

@@ -1,5 +1,7 @@
 #include "util/profiler.h"
 
+#include "platform/os/settingsfolder.h"
+
 #include <cstdio>
 #include <exception>
 
@@ -20,9 +22,20 @@ std::string_view keyof(const std::string& line) {
 }
 }  // namespace
 
+std::string tprofiler::profilefolder() {
+  // Decided once per program folder: a save must go where the load came from.
+  static std::string folder, decidedfor;
+  const std::string programfolder = getprogramfolder();
+  if (folder.empty() || decidedfor != programfolder) {
+    folder = settingsfolder(programfolder);
+    decidedfor = programfolder;
+  }
+  return folder;
+}
+
 std::string tprofiler::profilepath(const std::string& profilename) {
   if (!profilename.empty() && profilename[0] == '/') return profilename;
-  return getprogramfolder() + "profile/" + profilename;
+  return profilefolder() + profilename;
 }
 
 EProfileUnreadable::EProfileUnreadable(const std::string& filename, const std::string& reason)

@@ -39,8 +39,11 @@ class tprofiler : public tobject {
   const std::vector<std::string>& lines() const { return lines_; }
 
   // Where a profile name leads: itself when it begins with "/", else the
-  // program folder's "profile/" sub-folder.
+  // settings folder (profile/ beside a portable copy, ~/.config/quellix/profile/
+  // for an installed one).
   static std::string profilepath(const std::string& profilename);
+  // The settings folder, ending in "/".
+  static std::string profilefolder();
   // Integer syntax of the profile files: blanks, then [+-]digits or $hex.
   static bool parseinteger(const std::string& text, std::int32_t& out);
   // Splits file content into lines at CR, LF or CR LF; a NUL ends the content.

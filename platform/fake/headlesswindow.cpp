@@ -5,6 +5,7 @@
 
 #include "platform/fake/fakedesktop.h"
 #include "platform/fake/faketrayicon.h"
+#include "platform/fake/fakewallpaper.h"
 #include "platform/fake/fakewindowsystem.h"
 #include "platform/fake/headlesswidgets.h"
 
@@ -62,6 +63,9 @@ void useheadlessforms() {
   // Headless forms see the same desktop wherever the tests run, with or without a display.
   static tfakedesktop* standard = nullptr;
   if (!standard && !dynamic_cast<tfakedesktop*>(&desktop())) standard = new tfakedesktop();
+  // And the same desktop picture: the pattern of the picture double.
+  static tfakewallpaper* picture = nullptr;
+  if (!picture && !dynamic_cast<tfakewallpaper*>(&wallpaper())) picture = new tfakewallpaper();
   setformwindowfactory([](tformwindowsink* sink, int w, int h) -> std::unique_ptr<tformwindow> {
     return std::make_unique<theadlesswindow>(sink, w, h);
   });

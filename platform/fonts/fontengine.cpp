@@ -217,6 +217,8 @@ std::unique_ptr<tfontstrike> makestrike(const std::string& name, int height, tfo
 
 void sharefontconfig() { fontconfigshared = true; }
 
+bool usefontconfig() { return engine().fcready; }
+
 std::string substitutefontname(const std::string& name) {
   for (const auto& sub : substitutes)
     if (name == sub.name) return sub.face;

@@ -31,6 +31,11 @@ std::string substitutefontname(const std::string& name);
 // until exit: fontconfig is then left up at exit instead of finalised under it.
 void sharefontconfig();
 
+// Brings fontconfig up through the engine, which hands it back at exit, so
+// that other users of fontconfig in this room leave nothing behind; false
+// when fontconfig cannot start.
+bool usefontconfig();
+
 }  // namespace draw
 
 struct tfontstrike {

@@ -152,3 +152,5 @@ bool forcedirectories(const std::string& dir) {
   if (sep != std::string::npos && sep > 0 && !forcedirectories(d.substr(0, sep))) return false;
   return mkdir(d.c_str(), 0777) == 0 || (errno == EEXIST && directoryexists(d));
 }
+
+bool deletefile(const std::string& path) { return unlink(path.c_str()) == 0 || errno == ENOENT; }

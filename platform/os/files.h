@@ -27,3 +27,5 @@ bool readwholefile(const std::string& path, std::string& content);
 void replacefile(const std::string& path, const std::string& content);
 // Creates the folder and its missing parents; false when that fails.
 bool forcedirectories(const std::string& dir);
+// Removes the file; true when it is gone afterwards (also when it was never there).
+bool deletefile(const std::string& path);

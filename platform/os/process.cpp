@@ -56,3 +56,5 @@ unsigned currentuserid() { return unsigned(getuid()); }
 void setenvironmentvariable(const std::string& name, const std::string& value) {
   setenv(name.c_str(), value.c_str(), 1);
 }
+
+void unsetenvironmentvariable(const std::string& name) { unsetenv(name.c_str()); }

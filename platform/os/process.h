@@ -20,6 +20,7 @@ unsigned currentuserid();
 // Sets (replaces) a variable of this process's environment, which programs it
 // starts inherit.
 void setenvironmentvariable(const std::string& name, const std::string& value);
+void unsetenvironmentvariable(const std::string& name);
 
 // The program of that name in the folders of PATH (a name with a "/" is taken as it is);
 // empty when there is none that can be run.

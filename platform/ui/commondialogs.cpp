@@ -1,6 +1,7 @@
 #include "platform/ui/commondialogs.h"
 
 #include <cstdio>
+#include <utility>
 
 namespace {
 bool sameletters(std::string_view a, std::string_view b) {
@@ -108,10 +109,11 @@ std::string choosertypefilter(const std::vector<tfilefilter>& filters) {
 namespace {
 tdialogservice* installedservice = nullptr;
 }
+// The FLTK dialogs (platform/x11/dialogservice_x11.cpp).
 tdialogservice& realdialogservice();
 
 tdialogservice& dialogservice() { return installedservice ? *installedservice : realdialogservice(); }
-void setdialogservice(tdialogservice* service) { installedservice = service; }
+tdialogservice* setdialogservice(tdialogservice* service) { return std::exchange(installedservice, service); }
 
 tcolordialog::tcolordialog(tcomponent* owner) : tcomponent(owner) {}
 

@@ -109,6 +109,12 @@ void tcustomcontrol::BoundsChanged(const trect& old) {
   if (old.width() != Width() || old.height() != Height()) Repaint();
 }
 
+// What changed while hidden was not painted: a control that shows again paints now.
+void tcustomcontrol::VisibleChanged() {
+  twidget::VisibleChanged();
+  Repaint();
+}
+
 void tcustomcontrol::EnabledChanged() {
   twidget::EnabledChanged();
   Repaint();

@@ -40,6 +40,7 @@ class tcustomcontrol : public twidget {
   virtual void DoExit();
   void BoundsChanged(const trect& old) override;
   void EnabledChanged() override;
+  void VisibleChanged() override;
   void Loaded() override;
 
  private:

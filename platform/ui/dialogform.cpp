@@ -23,6 +23,12 @@ void collect(twincontrol* parent, std::vector<twidget*>& out, bool showingonly) 
   }
 }
 
+// The modal forms open now, innermost last.
+std::vector<tform*>& modalforms() {
+  static std::vector<tform*> forms;
+  return forms;
+}
+
 bool isletter(int key) { return (key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9'); }
 }  // namespace
 
@@ -59,7 +65,16 @@ void tform::switchactive(twidget* w) {
   if (w) w->FocusChanged(true);
 }
 
+bool tform::InputBlocked() const { return !modalforms().empty() && modalforms().back() != this; }
+
+bool tform::windowinputblocked() {
+  if (!InputBlocked()) return false;
+  modalforms().back()->BringToFront();
+  return true;
+}
+
 bool tform::windowhostedkey(bool down, int key, tshiftstate shift) {
+  if (InputBlocked()) return true;
   bool used = false;
   guardedcall(this, [&] {
     int k = key;
@@ -125,6 +140,19 @@ bool tform::DialogKey(int key, tshiftstate shift) {
     b->userclick();
     return true;
   }
+  // A focused drop-down list steps through its items with the arrows, as the system's does.
+  if (auto* c = dynamic_cast<tcombobox*>(focus); c && !(shift & ssAlt) && !c->Items().empty()) {
+    int last = int(c->Items().size()) - 1, i = c->ItemIndex();
+    int to = key == vk::Up || key == vk::Left    ? std::max(0, i - 1)
+             : key == vk::Down || key == vk::Right ? std::min(last, i + 1)
+             : key == vk::Home                    ? 0
+             : key == vk::End                     ? last
+                                                  : -2;
+    if (to != -2) {
+      c->userselect(to);
+      return true;
+    }
+  }
   if (key == vk::Space && focus && !(shift & ssAlt)) {
     if (auto* b = dynamic_cast<tbutton*>(focus)) {
       b->userclick();
@@ -151,9 +179,13 @@ int tform::ShowModal() {
   modalresult_ = mrNone;
   modal_ = true;
   bool freeafter = false;
+  modalforms().push_back(this);
   struct tleave {
     tform* f;
-    ~tleave() { f->modal_ = false; }
+    ~tleave() {
+      f->modal_ = false;
+      std::erase(modalforms(), f);
+    }
   } leave{this};
   Show();
   BringToFront();

@@ -367,6 +367,8 @@ int tform::frameedges(int x, int y) const {
 }
 
 void tform::windowmouse(int kind, tmousebutton button, tshiftstate shift, int x, int y) {
+  if (kind == mousedown && windowinputblocked()) return;
+  if (InputBlocked()) return;
   guardedcall(this, [&] {
     if (kind == mousedown && button == mbLeft && !mousecapture_) {
       if (int edges = frameedges(x, y)) {

@@ -193,9 +193,12 @@ class tform : public twincontrol, private tformwindowsink, public tmessagereceiv
   // A key as a dialog takes it: Tab order, Enter and Escape on the default and
   // cancel buttons, Space on the focused button, "&" accelerators. True when used.
   bool DialogKey(int key, tshiftstate shift);
+  // While a modal form is open, every other form ignores the mouse and the keys.
+  bool InputBlocked() const;
 
  private:
   bool windowhostedkey(bool down, int key, tshiftstate shift) override;
+  bool windowinputblocked() override;
   int modalresult_ = 0;
   bool modal_ = false;
   twidget* activecontrol_ = nullptr;

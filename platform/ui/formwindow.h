@@ -28,6 +28,8 @@ class tformwindowsink {
     windowkey(down, key, shift);
     return true;
   }
+  // True while the form takes no input (another form is modal); a click brings that one up.
+  virtual bool windowinputblocked() { return false; }
   // One notch of the wheel: delta +1 away from the user, -1 towards.
   virtual void windowwheel(int /*delta*/, tshiftstate /*shift*/, int /*x*/, int /*y*/) {}
   enum : int { mousedown, mouseup, mousemove, mousedblclick };

@@ -207,7 +207,7 @@ class tcolorbox : public Fl_Box {
 class tcolordialogwindow {
  public:
   tcolordialogwindow(tcolor color, const tcustomcolors& custom)
-      : win_(480, 300, "色の設定"), color_(color), hsl_(rgbtohsl(color)) {
+      : win_(490, 300, "色の設定"), color_(color), hsl_(rgbtohsl(color)) {
     std::vector<std::int32_t> basic;
     for (unsigned c : basiccolors) basic.push_back(std::int32_t(rgb(int(c >> 16), int((c >> 8) & 0xFF), int(c & 0xFF))));
     new tcaption(8, 6, 208, 18, "基本色(&B):");
@@ -217,9 +217,9 @@ class tcolordialogwindow {
     basic_->accel = 'b';
     custom_->accel = 'c';
 
-    spectrum_ = new tspectrum(236, 8, 202, 152);
+    spectrum_ = new tspectrum(236, 8, 212, 152);
     spectrum_->value = &hsl_;
-    lum_ = new tluminancebar(444, 8, 152);
+    lum_ = new tluminancebar(454, 8, 152);
     lum_->value = &hsl_;
     preview_ = new tcolorbox(236, 168, 60, 66);
     new tcaption(236, 234, 60, 18, "色|純色");
@@ -228,9 +228,9 @@ class tcolordialogwindow {
     const char* right[3] = {"赤(&R):", "緑(&G):", "青(&U):"};
     for (int i = 0; i < 3; ++i) {
       hslin_[i] = new Fl_Int_Input(370, 168 + 24 * i, 34, 20, left[i]);
-      rgbin_[i] = new Fl_Int_Input(438, 168 + 24 * i, 34, 20, right[i]);
+      rgbin_[i] = new Fl_Int_Input(448, 168 + 24 * i, 34, 20, right[i]);
     }
-    add_ = new Fl_Button(236, 256, 236, 24, "色の追加(&A)");
+    add_ = new Fl_Button(236, 256, 246, 24, "色の追加(&A)");
     ok_ = new Fl_Return_Button(8, 268, 100, 24, "OK");
     cancel_ = new Fl_Button(116, 268, 100, 24, "キャンセル");
     win_.end();

@@ -24,7 +24,7 @@ class tcaption : public Fl_Box {
     align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
   }
 };
-// Centres the window on the screen, shows it modally and runs the loop until
+// Centres the window on the screen, fixes its size, shows it modally and runs the loop until
 // it hides: timers, window messages and posted work keep running. A loop
 // told to end closes the dialog (the caller reads that as a cancel).
 void runmodal(Fl_Window* win);

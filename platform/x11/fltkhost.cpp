@@ -39,6 +39,19 @@ class tfltkhost::twindow : public Fl_Double_Window {
 
   int handle(int event) override {
     switch (event) {
+      case FL_KEYBOARD:
+      case FL_KEYUP:
+      case FL_SHORTCUT:
+      case FL_MOUSEWHEEL:
+      case FL_RELEASE:
+      case FL_DRAG:
+        if (sink_->windowinputblocked()) return 1;
+        break;
+      default:
+        break;
+    }
+    if (event == FL_PUSH && sink_->windowinputblocked()) return 1;
+    switch (event) {
       case FL_PUSH:
       case FL_RELEASE:
       case FL_DRAG:
@@ -81,6 +94,10 @@ tfltkhost::tfltkhost(Window w, tformwindowsink* sink, int width, int height, tpa
 
 tfltkhost::~tfltkhost() {
   self_.reset();
+  // FLTK must not send events to widgets that outlive their window.
+  if (window_->contains(Fl::focus())) Fl::focus(nullptr);
+  if (window_->contains(Fl::belowmouse())) Fl::belowmouse(nullptr);
+  if (window_->contains(Fl::pushed())) Fl::pushed(nullptr);
   // Every widget belongs to its peer, which deletes it; the window only lets go.
   while (window_->children()) window_->remove(0);
   window_.reset();

@@ -6,9 +6,11 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <deque>
 #include <map>
 #include <memory>
+#include <thread>
 #include <utility>
 
 #include "platform/ui/eventloop.h"
@@ -30,6 +32,18 @@ class tfltkloop : public teventloop {
   void processmessages() override {
     runposted();
     if (xdisplay()) Fl::check();
+    runposted();
+  }
+
+  // Sleeps in FLTK until a window event, a timer or posted work wakes it.
+  void waitmessages() override {
+    runposted();
+    if (terminated_ || !posted_.empty()) return;
+    if (xdisplay()) {
+      Fl::wait(1e20);
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     runposted();
   }
 

@@ -25,6 +25,9 @@ class ttreewidget : public tpeered<Fl_Tree> {
   int handle(int event) override;
 
  private:
+  // Home, End, Left and Right as desktop trees take them; true when used.
+  bool deskkeys();
+  void moveto(Fl_Tree_Item* item);
   ttreepeer* peer_;
 };
 
@@ -229,11 +232,55 @@ int ttreewidget::handle(int event) {
     peer_->beginedit();
     return 1;
   }
+  if (event == FL_KEYBOARD && deskkeys()) return 1;
   peer_->enter();
+  Fl_Tree_Item* focusbefore = get_item_focus();
   int used = tpeered<Fl_Tree>::handle(event);
+  // The arrow keys move the selection with the focus, as desktop trees do
+  // (FLTK's own tree moves only the focus).
+  if (event == FL_KEYBOARD && used) {
+    int k = Fl::event_key();
+    bool nav = k == FL_Up || k == FL_Down || k == FL_Home || k == FL_End || k == FL_Page_Up || k == FL_Page_Down;
+    Fl_Tree_Item* now = get_item_focus();
+    if (nav && now && now != focusbefore && !now->is_selected()) select_only(now, 1);
+  }
   bool dbl = event == FL_PUSH && Fl::event_button() == FL_LEFT_MOUSE && Fl::event_clicks() > 0;
   peer_->leave();
   if (dbl) peer_->dblclick();
+  return used;
+}
+
+void ttreewidget::moveto(Fl_Tree_Item* item) {
+  if (!item) return;
+  if (item == root()) item = next_visible_item(item, FL_Down);  // the root is not shown
+  if (!item) return;
+  set_item_focus(item);
+  if (!item->is_selected()) select_only(item, 1);
+}
+
+bool ttreewidget::deskkeys() {
+  Fl_Tree_Item* f = get_item_focus();
+  peer_->enter();
+  bool used = true;
+  switch (Fl::event_key()) {
+    case FL_Home: moveto(first_visible_item()); break;
+    case FL_End: moveto(last_visible_item()); break;
+    case FL_Left:
+      if (f && f->has_children() && f->is_open())
+        close(f, 1);
+      else if (f && f->parent() && f->parent() != root())
+        moveto(f->parent());
+      break;
+    case FL_Right:
+      if (f && f->has_children() && f->is_close())
+        open(f, 1);
+      else if (f && f->has_children())
+        moveto(f->child(0));
+      break;
+    default: used = false;
+  }
+  peer_->leave();
+  if (used) redraw();
   return used;
 }
 

@@ -15,6 +15,9 @@
 #include "platform/x11/fltkfonts.h"
 #include "platform/x11/fltkhost.h"
 
+// Underlined fonts through a label type of our own.
+void applystyle(Fl_Widget* fw, const tfont& f);
+
 // An FLTK widget that tells its wrapper when it takes the focus, and leaves
 // keyboard shortcuts to the form (which knows the "&" accelerators).
 template <class W>
@@ -71,6 +74,7 @@ class tfltkpeer : public twidgetpeer {
       fw_->labelfont(fltkfont(f));
       fw_->labelsize(fltkfontsize(f));
       fw_->labelcolor(fltkcolor(f.Color()));
+      applystyle(fw_, f);
     }
     if (what & wcText) applytext();
     syncmore(what);

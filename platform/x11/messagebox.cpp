@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "platform/ui/application.h"
+#include "platform/x11/fltkfonts.h"
 #include "platform/x11/xdisplay.h"
 
 int showmessagebox(const std::string& text, const std::string& caption, int flags) {
@@ -15,6 +16,10 @@ int showmessagebox(const std::string& text, const std::string& caption, int flag
     return buttons == MB_YESNO ? IDYES : IDOK;
   }
   fl_message_title(caption.c_str());
+  // The program's own text font, which has the Japanese glyphs FLTK's default face lacks.
+  static const tfont textfont;
+  fl_message_font(fltkfont(textfont), fltkfontsize(textfont));
+  fl_close = "OK";  // the one button of MB_OK
   switch (buttons) {
     case MB_YESNO:
       return fl_choice("%s", "No", "Yes", nullptr, text.c_str()) == 1 ? IDYES : IDNO;

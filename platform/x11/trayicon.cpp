@@ -24,6 +24,8 @@ constexpr long SYSTEM_TRAY_REQUEST_DOCK = 0;
 constexpr int iconsize = 22;
 constexpr double tipdelay = 0.5;  // seconds the pointer rests before the tip shows
 constexpr tcolor tipcolor = rgb(255, 255, 225);
+constexpr double retryinterval = 1.0;
+constexpr int maxretries = 5;
 
 Atom trayselection(Display* d) {
   std::string name = "_NET_SYSTEM_TRAY_S" + std::to_string(DefaultScreen(d));
@@ -50,7 +52,10 @@ class txtrayicon : public ttrayicon {
     if (!installed) Fl::add_system_handler(systemhandler, nullptr);
     installed = true;
     subscription_ = desktop().subscribe([this](int changes) {
-      if ((changes & dctray) && added_) dock();
+      if ((changes & dctray) && added_) {
+        retries_ = 0;
+        dock();
+      }
     });
   }
 
@@ -59,6 +64,7 @@ class txtrayicon : public ttrayicon {
     desktop().unsubscribe(subscription_);
     std::erase(live(), this);
     Fl::remove_timeout(showtip, this);
+    Fl::remove_timeout(retrydock, this);
     destroywindows();
   }
 
@@ -75,6 +81,7 @@ class txtrayicon : public ttrayicon {
 
   bool add() override {
     added_ = true;
+    retries_ = 0;
     if (!d_) return false;
     if (!window_) makewindow();
     return dock();
@@ -84,6 +91,7 @@ class txtrayicon : public ttrayicon {
     added_ = false;
     if (!d_) return;
     Fl::remove_timeout(showtip, this);
+    Fl::remove_timeout(retrydock, this);
     // A window that goes is what every notification area understands as the icon leaving.
     destroywindows();
   }
@@ -104,14 +112,51 @@ class txtrayicon : public ttrayicon {
     return 0;
   }
 
-  void makewindow() {
+  // The visual the notification area asks its icons to use, when it is a 32-bit one with alpha.
+  Visual* trayvisual(Window tray) {
+    Atom type = None;
+    int format = 0;
+    unsigned long n = 0, after = 0;
+    unsigned char* data = nullptr;
+    VisualID id = 0;
+    txerrortrap trap(d_);
+    if (XGetWindowProperty(d_, tray, xatom("_NET_SYSTEM_TRAY_VISUAL"), 0, 1, False, XA_VISUALID, &type, &format,
+                           &n, &after, &data) == Success && data && format == 32 && n == 1)
+      id = VisualID(reinterpret_cast<unsigned long*>(data)[0]);
+    if (data) XFree(data);
+    if (!id) return nullptr;
+    XVisualInfo want{};
+    want.visualid = id;
+    int count = 0;
+    Visual* found = nullptr;
+    if (XVisualInfo* info = XGetVisualInfo(d_, VisualIDMask, &want, &count)) {
+      if (count > 0 && info[0].depth == 32 && info[0].c_class == TrueColor) found = info[0].visual;
+      XFree(info);
+    }
+    return found;
+  }
+
+  // On the screen's own visual the icon shows its parent's background through ParentRelative;
+  // in a notification area with an alpha visual it takes that visual and a clear background.
+  void makewindow(Visual* argb = nullptr) {
     Window root = DefaultRootWindow(d_);
     XSetWindowAttributes a{};
-    a.background_pixmap = ParentRelative;
     a.event_mask = ExposureMask | StructureNotifyMask | ButtonPressMask | EnterWindowMask | LeaveWindowMask |
                    PointerMotionMask;
-    window_ = XCreateWindow(d_, root, 0, 0, iconsize, iconsize, 0, CopyFromParent, InputOutput, CopyFromParent,
-                            CWBackPixmap | CWEventMask, &a);
+    if (argb) {
+      colormap_ = XCreateColormap(d_, root, argb, AllocNone);
+      a.colormap = colormap_;
+      a.background_pixel = 0;
+      a.border_pixel = 0;
+      window_ = XCreateWindow(d_, root, 0, 0, iconsize, iconsize, 0, 32, InputOutput, argb,
+                              CWColormap | CWBackPixel | CWBorderPixel | CWEventMask, &a);
+    } else {
+      a.background_pixmap = ParentRelative;
+      window_ = XCreateWindow(d_, root, 0, 0, iconsize, iconsize, 0, CopyFromParent, InputOutput, CopyFromParent,
+                              CWBackPixmap | CWEventMask, &a);
+    }
+    visual_ = argb ? argb : DefaultVisual(d_, DefaultScreen(d_));
+    depth_ = argb ? 32 : DefaultDepth(d_, DefaultScreen(d_));
     width_ = height_ = iconsize;
     long info[2] = {0, 1};  // XEmbed version 0, XEMBED_MAPPED: the notification area maps us
     XChangeProperty(d_, window_, xatom("_XEMBED_INFO"), xatom("_XEMBED_INFO"), 32, PropModeReplace,
@@ -137,6 +182,12 @@ class txtrayicon : public ttrayicon {
       docked_ = false;
       return false;
     }
+    // A window of another depth cannot live in the notification area's: made anew to match.
+    Visual* argb = trayvisual(tray);
+    if ((argb && visual_ != argb) || (!argb && depth_ == 32)) {
+      destroywindows();
+      makewindow(argb);
+    }
     // Unmapped first, or the notification area gives the icon a width of 1.
     XUnmapWindow(d_, window_);
     XEvent ev{};
@@ -149,7 +200,17 @@ class txtrayicon : public ttrayicon {
     ev.xclient.data.l[2] = long(window_);
     txerrortrap trap(d_);
     XSendEvent(d_, tray, False, NoEventMask, &ev);
+    // A notification area that has only just taken its selection may miss the request: ask again.
+    Fl::remove_timeout(retrydock, this);
+    if (retries_ < maxretries) Fl::add_timeout(retryinterval, retrydock, this);
     return !trap.failed();
+  }
+
+  static void retrydock(void* self) {
+    auto* icon = static_cast<txtrayicon*>(self);
+    if (!icon->added_ || icon->docked_) return;
+    ++icon->retries_;
+    icon->dock();
   }
 
   void destroywindows() {
@@ -160,6 +221,8 @@ class txtrayicon : public ttrayicon {
     }
     window_ = None;
     docked_ = false;
+    if (colormap_) XFreeColormap(d_, colormap_);
+    colormap_ = None;
     XFlush(d_);
   }
 
@@ -186,6 +249,7 @@ class txtrayicon : public ttrayicon {
           hidetip();
         } else {
           docked_ = true;
+          retries_ = 0;
         }
         break;
       case DestroyNotify:
@@ -193,6 +257,8 @@ class txtrayicon : public ttrayicon {
         window_ = None;
         docked_ = false;
         hidetip();
+        if (colormap_) XFreeColormap(d_, colormap_);
+        colormap_ = None;
         if (added_) makewindow();
         break;
       case EnterNotify:
@@ -229,10 +295,9 @@ class txtrayicon : public ttrayicon {
     XClearWindow(d_, window_);
     if (icon_.empty() || width_ <= 0 || height_ <= 0) return;
     int size = std::min(width_, height_), ox = (width_ - size) / 2, oy = (height_ - size) / 2;
-    int screen = DefaultScreen(d_);
-    Visual* v = DefaultVisual(d_, screen);
-    XImage* img = XCreateImage(d_, v, unsigned(DefaultDepth(d_, screen)), ZPixmap, 0, nullptr, unsigned(size),
-                               unsigned(size), 32, 0);
+    Visual* v = visual_;
+    bool alpha = depth_ == 32;
+    XImage* img = XCreateImage(d_, v, unsigned(depth_), ZPixmap, 0, nullptr, unsigned(size), unsigned(size), 32, 0);
     if (!img) return;
     std::vector<char> data(std::size_t(img->bytes_per_line) * std::size_t(size));
     img->data = data.data();
@@ -240,18 +305,26 @@ class txtrayicon : public ttrayicon {
     std::vector<char> mask(std::size_t(maskstride) * std::size_t(size), 0);
     for (int y = 0; y < size; ++y)
       for (int x = 0; x < size; ++x) {
-        std::uint32_t p = icon_.pixels[std::size_t(y * icon_.height / size) * std::size_t(icon_.width) +
-                                       std::size_t(x * icon_.width / size)];
-        XPutPixel(img, x, y, pixelof(v, (p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF));
-        if ((p >> 24) >= 0x80) mask[std::size_t(y * maskstride + x / 8)] |= char(1 << (x % 8));
+        std::uint32_t p = icon_.pixel(x * icon_.width / size, y * icon_.height / size);
+        unsigned a = p >> 24, r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+        if (alpha) {
+          // Premultiplied, as a compositor blends an alpha visual.
+          XPutPixel(img, x, y, (unsigned long)a << 24 | pixelof(v, r * a / 255, g * a / 255, b * a / 255));
+        } else {
+          XPutPixel(img, x, y, pixelof(v, r, g, b));
+          if (a >= 0x80) mask[std::size_t(y * maskstride + x / 8)] |= char(1 << (x % 8));
+        }
       }
-    Pixmap clip = XCreateBitmapFromData(d_, window_, mask.data(), unsigned(size), unsigned(size));
     GC gc = XCreateGC(d_, window_, 0, nullptr);
-    XSetClipMask(d_, gc, clip);
-    XSetClipOrigin(d_, gc, ox, oy);
+    Pixmap clip = None;
+    if (!alpha) {
+      clip = XCreateBitmapFromData(d_, window_, mask.data(), unsigned(size), unsigned(size));
+      XSetClipMask(d_, gc, clip);
+      XSetClipOrigin(d_, gc, ox, oy);
+    }
     XPutImage(d_, window_, gc, img, 0, 0, ox, oy, unsigned(size), unsigned(size));
     XFreeGC(d_, gc);
-    XFreePixmap(d_, clip);
+    if (clip) XFreePixmap(d_, clip);
     img->data = nullptr;
     XDestroyImage(img);
     XFlush(d_);
@@ -338,8 +411,12 @@ class txtrayicon : public ttrayicon {
   int subscription_ = 0;
   Window window_ = None;
   Window tipwindow_ = None;
+  Colormap colormap_ = None;
+  Visual* visual_ = nullptr;
+  int depth_ = 0;
   int width_ = 0, height_ = 0, tipw_ = 0, tiph_ = 0;
   bool added_ = false, docked_ = false;
+  int retries_ = 0;
   ticonimage icon_;
   std::string tip_;
   tpoint pointer_;

@@ -150,15 +150,7 @@ class tx11wallpaper : public twallpaper {
   bool paintdesktopwindow(Display* d, int left, int top, const tpixelview& out) {
     if (!hascomposite(d)) return false;
     txerrortrap trap(d);
-    Window desktop = None;
-    for (std::uint64_t w : x11toplevelwindows(d)) {
-      XWindowAttributes a;
-      if (!XGetWindowAttributes(d, Window(w), &a) || a.map_state != IsViewable) continue;
-      if (isdesktoptype(d, Window(w))) {
-        desktop = Window(w);
-        break;
-      }
-    }
+    Window desktop = finddesktopwindow(d);
     if (desktop == None || trap.failed()) return false;
     XWindowAttributes a;
     if (!XGetWindowAttributes(d, desktop, &a)) return false;
@@ -171,6 +163,40 @@ class tx11wallpaper : public twallpaper {
     bool ok = paintdrawable(d, picture, sx - a.border_width, sy - a.border_width, channelsof(a.visual), left, top, out);
     XFreePixmap(d, picture);
     return ok;
+  }
+
+  static bool viewable(Display* d, Window w) {
+    XWindowAttributes a;
+    return XGetWindowAttributes(d, w, &a) && a.map_state == IsViewable;
+  }
+
+  // The shown window of the desktop type; None when there is none. A window
+  // manager keeps such windows in the lowest layer, so its stacking list is
+  // read from the bottom up to the first window of another type, a few
+  // requests however many windows there are; without one, every top-level
+  // window is asked.
+  static Window finddesktopwindow(Display* d) {
+    Atom type = None;
+    int format = 0;
+    unsigned long n = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(d, DefaultRootWindow(d), xatom("_NET_CLIENT_LIST_STACKING"), 0, 4096, False, XA_WINDOW,
+                           &type, &format, &n, &after, &data) == Success &&
+        data && type == XA_WINDOW && format == 32 && n > 0) {
+      const auto* stacking = reinterpret_cast<const unsigned long*>(data);
+      Window found = None;
+      for (unsigned long i = 0; i < n && found == None; ++i) {
+        Window w = Window(stacking[i]);
+        if (!isdesktoptype(d, w)) break;
+        if (viewable(d, w)) found = w;
+      }
+      XFree(data);
+      return found;
+    }
+    if (data) XFree(data);
+    for (std::uint64_t w : x11toplevelwindows(d))
+      if (viewable(d, Window(w)) && isdesktoptype(d, Window(w))) return Window(w);
+    return None;
   }
 
   // The window's picture; the first time the window is redirected, which

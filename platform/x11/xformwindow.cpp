@@ -135,6 +135,8 @@ class txformwindow : public tformwindow {
   std::uint64_t handle() const override { return w_; }
 
   void setbounds(int left, int top, int width, int height) override {
+    // A new size means a new back buffer: the old picture is gone until the form presents again.
+    if (width != width_ || height != height_) picture_ = tpixelview{};
     left_ = left;
     top_ = top;
     width_ = std::max(1, width);
@@ -234,7 +236,9 @@ class txformwindow : public tformwindow {
     if (!host_) {
       host_ = std::make_unique<tfltkhost>(w_, sink_, width_, height_,
                                           [this](Drawable d, GC gc, const trect& r) {
-                                            if (picture_.valid()) put(d, gc, picture_, r);
+                                            if (!picture_.valid()) return;
+                                            put(d, gc, picture_,
+                                                intersectrect(r, {0, 0, picture_.width, picture_.height}));
                                           });
       XSelectInput(d_, w_, ExposureMask | StructureNotifyMask | ButtonPressMask | ButtonReleaseMask |
                                PointerMotionMask | KeyPressMask | KeyReleaseMask | FocusChangeMask |
@@ -436,6 +440,8 @@ class txformwindow : public tformwindow {
         return manualdrag_ >= 0 ? handle(e) : false;
       case KeyPress:
       case KeyRelease: {
+        // An open drop-down list or menu takes every key itself.
+        if (Fl::grab()) return false;
         int key = vkfromkeysym(XLookupKeysym(&e.xkey, 0));
         return key && sink_->windowhostedkey(e.type == KeyPress, key, shiftfromstate(e.xkey.state));
       }

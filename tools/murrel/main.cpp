@@ -9,6 +9,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/display.h"
 #include "platform/ui/eventloop.h"
+#include "platform/ui/windowsystem.h"
 #include "tools/murrel/murrelconsole.h"
 #include "util/systemhelpers.h"
 
@@ -44,7 +45,16 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "murrel: cannot open the X display %s\n", displaydescription().c_str());
     return 1;
   }
+  catchstopsignals();
   initializesystemhelpers();
+  // A second console would take the blocks over, and leave the members without one when either ends.
+  std::int64_t other = readhandleblock("MurrelHWnd");
+  if (other > 0 && windowsystem().iswindow(hwnd(other)) &&
+      windowsystem().getwindowtext(hwnd(other)) == tmurrelconsole::caption) {
+    std::fprintf(stderr, "murrel: another log console runs already (window %lld)\n", static_cast<long long>(other));
+    finalizesystemhelpers();
+    return 1;
+  }
   int status = 0;
   {
     tapplication* app = application();

@@ -24,7 +24,7 @@ std::string timestamp() {
 
 tmurrelconsole::tmurrelconsole(tcomponent* owner, bool print) : tform(owner), print_(print) {
   setname("murrelconsole");
-  setCaption("Murrel console");
+  setCaption(caption);
   setColor(clWhite);
   setMinSize(160, 60);
   SetBounds(40, 40, 520, 260);

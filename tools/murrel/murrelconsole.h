@@ -23,6 +23,7 @@ class tmurrelconsole : public tform {
   // false when a block cannot be made.
   bool publish();
 
+  static constexpr const char* caption = "Murrel console";
   // Oldest lines go once there are more than this.
   static constexpr std::size_t maxlines = 2000;
 

@@ -11,6 +11,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/display.h"
 #include "platform/ui/eventloop.h"
+#include "platform/ui/windowsystem.h"
 #include "platform/ui/screen.h"
 #include "tools/tervohost/surfacehost.h"
 #include "util/systemhelpers.h"
@@ -19,7 +20,7 @@ namespace {
 
 void usage(std::FILE* to) {
   std::fprintf(to,
-               "usage: tervohost [--client ID=NAME]... [--geometry WxH+X+Y] [--interval MS]\n"
+               "usage: tervohost [--client ID=NAME]... [--geometry WxH+X+Y] [--interval MS] [--print]\n"
                "The family's surface host: shows the pictures that family windows in Tervo mode\n"
                "draw into the block NAMESurface, each at its window's place, in a window beneath\n"
                "all others. Publishes TervoSurfaceHWnd; VANTOR_NAMESPACE sets its family apart.\n"
@@ -29,6 +30,8 @@ void usage(std::FILE* to) {
                "                      (repeatable; without any: 0=Quellix)\n"
                "  --geometry WxH+X+Y  the host window's place (default: the work area)\n"
                "  --interval MS       refresh every MS milliseconds, 1 to 10000 (default 33)\n"
+               "  --print             write each client's surface message to standard output:\n"
+               "                      \"created ID WxH\", \"released ID\", \"moved ID LEFT,TOP\"\n"
                "  --help              show this text\n");
 }
 
@@ -67,11 +70,16 @@ int main(int argc, char** argv) {
   trect bounds;
   bool geometry = false;
   int interval = 33;
+  bool print = false;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--help" || a == "-h") {
       usage(stdout);
       return 0;
+    }
+    if (a == "--print") {
+      print = true;
+      continue;
     }
     if (a != "--client" && a != "--geometry" && a != "--interval") return fail("unknown argument \"" + a + "\"");
     if (i + 1 >= argc) return fail(a + " needs a value");
@@ -96,13 +104,22 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "tervohost: cannot open the X display %s\n", displaydescription().c_str());
     return 1;
   }
+  catchstopsignals();
   initializesystemhelpers();
+  // A second host would take the block over, and leave the clients without one when either ends.
+  std::int64_t other = readtervosurfacehandle();
+  if (other > 0 && windowsystem().iswindow(hwnd(other)) &&
+      windowsystem().getwindowtext(hwnd(other)) == tsurfacehost::caption) {
+    std::fprintf(stderr, "tervohost: another surface host runs already (window %lld)\n", static_cast<long long>(other));
+    finalizesystemhelpers();
+    return 1;
+  }
   if (!geometry) bounds = screeninfo().workarea();
   int status = 0;
   {
     tapplication* app = application();
     app->setTitle("Tervo surface host");
-    tsurfacehost host(app, clients, bounds, interval);
+    tsurfacehost host(app, clients, bounds, interval, print);
     app->CreateForm(&host);
     host.Show();
     // From inside the loop, which by then ends cleanly on SIGTERM and SIGINT.

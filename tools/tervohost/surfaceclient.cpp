@@ -1,5 +1,7 @@
 #include "tools/tervohost/surfaceclient.h"
 
+#include <algorithm>
+
 #include "platform/graphics/canvas.h"
 #include "surface/surfaceblock.h"
 #include "util/systemhelpers.h"
@@ -18,7 +20,19 @@ void tsurfaceclient::created(int width, int height) {
   placed_ = true;
 }
 
-void tsurfaceclient::released() { block_.reset(); }
+void tsurfaceclient::released() {
+  block_.reset();
+  last_.clear();
+}
+
+bool tsurfaceclient::pictureschanged() {
+  if (!shown()) return false;
+  std::size_t n = std::min(block_->currentsize(), surfacestride(width_) * std::size_t(height_));
+  const std::uint8_t* bits = block_->data();
+  if (last_.size() == n && std::equal(last_.begin(), last_.end(), bits)) return false;
+  last_.assign(bits, bits + n);
+  return true;
+}
 
 void tsurfaceclient::draw(tcanvas& canvas, int x, int y) const {
   if (!shown()) return;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/graphics/pixelview.h"
 #include "platform/os/sharedmemory.h"
@@ -34,6 +35,9 @@ class tsurfaceclient {
   // Draws the picture with its top-left corner at (x, y) of the canvas.
   // Never reads past what the block holds now: rows the block lacks stay as they were.
   void draw(tcanvas& canvas, int x, int y) const;
+  // True when the block holds another picture than at the last call: an
+  // unchanged picture need not be put on screen again.
+  bool pictureschanged();
 
  private:
   std::string sharedname_;
@@ -41,4 +45,5 @@ class tsurfaceclient {
   int width_ = 0, height_ = 0;
   tpoint place_;
   bool placed_ = false;
+  std::vector<std::uint8_t> last_;
 };

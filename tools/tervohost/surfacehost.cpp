@@ -1,5 +1,7 @@
 #include "tools/tervohost/surfacehost.h"
 
+#include <cstdio>
+
 #include "platform/graphics/canvas.h"
 #include "util/familyblock.h"
 #include "util/systemhelpers.h"
@@ -9,10 +11,10 @@ constexpr tcolor desktopcolor = 0x503A2A;  // a dark slate blue, as an empty des
 }
 
 tsurfacehost::tsurfacehost(tcomponent* owner, const std::map<std::uint32_t, std::string>& clients,
-                           const trect& bounds, int intervalms)
-    : tform(owner), timer_(this) {
+                           const trect& bounds, int intervalms, bool print)
+    : tform(owner), print_(print), timer_(this) {
   setname("tervosurfacehost");
-  setCaption("Tervo surface host");
+  setCaption(caption);
   setBorderStyle(bsNone);
   setPopup(true);
   setColor(desktopcolor);
@@ -51,13 +53,22 @@ std::intptr_t tsurfacehost::WndProc(unsigned msg, std::uintptr_t wparam, std::in
       tsurfaceclient* c = client(wparam);
       if (!c) return 0;
       trect before = c->shown() ? c->bounds() : trect{};
+      std::string line = std::to_string(wparam);
       if (msg == FM_SURFACECREATED) {
         tpoint size = unpacksurfacesize(lparam);
         c->created(size.x, size.y);
+        line = "created " + line + " " + std::to_string(size.x) + "x" + std::to_string(size.y);
       } else if (msg == FM_SURFACERELEASED) {
         c->released();
+        line = "released " + line;
       } else {
-        c->moved(unpacksurfaceplace(lparam));
+        tpoint place = unpacksurfaceplace(lparam);
+        c->moved(place);
+        line = "moved " + line + " " + std::to_string(place.x) + "," + std::to_string(place.y);
+      }
+      if (print_) {
+        std::fprintf(stdout, "%s\n", line.c_str());
+        std::fflush(stdout);
       }
       refresh(before);
       if (c->shown()) refresh(c->bounds());
@@ -94,8 +105,8 @@ void tsurfacehost::refresh(const trect& screenrect) {
 }
 
 void tsurfacehost::refreshclients() {
-  for (const auto& [id, client] : clients_)
-    if (client.shown()) refresh(client.bounds());
+  for (auto& [id, client] : clients_)
+    if (client.pictureschanged()) refresh(client.bounds());
 }
 
 void tsurfacehost::sendtochosen(unsigned msg) {

@@ -18,10 +18,13 @@
 class tsurfacehost : public tform {
  public:
   // clients: surfaceid -> sharedname. The window covers bounds on the screen.
+  // With print, each surface message of a client goes to standard output as a
+  // line ("created 0 374x32", "released 0", "moved 0 10,-5").
   tsurfacehost(tcomponent* owner, const std::map<std::uint32_t, std::string>& clients, const trect& bounds,
-               int intervalms);
+               int intervalms, bool print);
   ~tsurfacehost() override;
 
+  static constexpr const char* caption = "Tervo surface host";
   // Publishes TervoSurfaceHWnd and tells the members to read it; false when the block cannot be made.
   bool publish();
 
@@ -40,6 +43,7 @@ class tsurfacehost : public tform {
 
   std::map<std::uint32_t, tsurfaceclient> clients_;
   std::uint32_t chosen_ = 0;
+  bool print_;
   std::unique_ptr<tsharedmemory> hwndblock_;
   ttimer timer_;
 };

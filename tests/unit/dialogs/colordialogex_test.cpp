@@ -1,4 +1,3 @@
-#include "platform/os/process.h"
 #include "dialogs/colordialogex.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +8,7 @@
 #include <sstream>
 
 #include "platform/fake/scripteddialogs.h"
+#include "support/fixturetree.h"
 #include "util/texthelpers.h"
 
 namespace fs = std::filesystem;
@@ -16,17 +16,8 @@ namespace fs = std::filesystem;
 namespace {
 class ColorDialogEx : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() / ("quellix-colours-" + std::to_string(currentprocessid()) + "-" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    setprogrampath((dir / "quellix").string());
-  }
-  void TearDown() override {
-    setprogrampath("");
-    fs::remove_all(dir);
-  }
+  void SetUp() override { setprogrampath((dir / "quellix").string()); }
+  void TearDown() override { setprogrampath(""); }
   fs::path file() const { return dir / "profile" / "customcolors_colordialogex"; }
   void writefile(const std::string& content) const {
     fs::create_directories(file().parent_path());
@@ -45,7 +36,8 @@ class ColorDialogEx : public ::testing::Test {
     d->endloading();
     return d;
   }
-  fs::path dir;
+  tfixturetree tree{"colours"};
+  fs::path dir = tree.dir();
   tscripteddialogs dialogs;
 };
 

@@ -102,6 +102,14 @@ TEST_F(ColorPaletteButton, DisabledSwatchIsSilverWhateverItsColour) {
   EXPECT_EQ(at(10, 10), clBlack);
 }
 
+TEST_F(ColorPaletteButton, AColourSetWhileHiddenShowsWhenTheSwatchDoes) {
+  swatch->setColor(clRed);
+  swatch->setVisible(false);
+  swatch->setColor(clWhite);
+  swatch->setVisible(true);
+  EXPECT_EQ(at(10, 10), clWhite);
+}
+
 TEST_F(ColorPaletteButton, TheSameColourAgainPaintsNothing) {
   swatch->setColor(clRed);
   int before = swatch->paintcount();

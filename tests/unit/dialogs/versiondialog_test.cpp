@@ -143,6 +143,18 @@ TEST_F(About, TheMainWindowsTimersRunWhileItIsOpen) {
   EXPECT_EQ(ticks, 30);
 }
 
+TEST_F(About, GivesTheWindowFrameworkItsTitleVersionAndSmallIcon) {
+  const taboutinfo& info = dialog;
+  EXPECT_EQ(info.ApplicationTitle(), "Quellix");
+  EXPECT_EQ(info.VersionValue(), "1.2");
+  EXPECT_EQ(info.SmallIcon().width, 16);
+  EXPECT_EQ(info.SmallIcon().pixels, programicon().Image(16)->pixels);
+  ticonimage other{16, 16, std::vector<std::uint32_t>(256, 0xFF00FF00u)};
+  dialog.setSmallIcon(other);
+  other.pixels[0] = 0;  // the component keeps its own copy
+  EXPECT_EQ(info.SmallIcon().pixels[0], 0xFF00FF00u);
+}
+
 TEST(ProgramIcon, AGaugePictureAtEverySizeWithSeeThroughCorners) {
   for (int size : {16, 22, 32, 48, 64}) {
     ticonimage im = renderprogramicon(size);

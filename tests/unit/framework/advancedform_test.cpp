@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "frameworkfixture.h"
+#include "platform/os/process.h"
 #include "platform/os/sharedmemory.h"
 #include "platform/ui/messages.h"
 
@@ -19,6 +20,39 @@ TEST_F(AdvancedForm, WithoutAProfileTheFormResourcesPlacementIsTheDefault) {
   EXPECT_EQ(f.defaultclientheight, 32);
   EXPECT_EQ((trect{f.Left(), f.Top(), f.Width(), f.Height()}), (trect{100, 100, 300, 40}));
   EXPECT_FALSE(f.lockmove);
+}
+
+// The main window's way: its own defaults, set once the block and the profile exist.
+struct tdefaultsform : trecordingform {
+  tdefaultsform() : trecordingform("FrameworkOrder" + std::to_string(currentprocessid()), false) {
+    tervomode = true;
+    AfterConstruction();
+  }
+  ~tdefaultsform() override { BeforeDestruction(); }
+  void TakeDefaultPlacement() override {
+    seen = {hwndmapping != nullptr, profile != nullptr, Left(), window()->shapecalls};
+    defaultleft = 40;
+    defaulttop = 50;
+    defaultclientwidth = 374;
+    defaultclientheight = 32;
+  }
+  struct {
+    bool block, profile;
+    int left, shapes;
+  } seen{};
+};
+
+TEST_F(AdvancedForm, LoadingPublishesOpensTakesDefaultsThenPlacesAndShapes) {
+  writeprofile({"top,60"});
+  tdefaultsform f;
+  EXPECT_TRUE(f.seen.block);
+  EXPECT_TRUE(f.seen.profile);
+  EXPECT_EQ(f.seen.left, 100);  // the form resource's, not yet the stored placement
+  EXPECT_EQ(f.seen.shapes, 0);
+  EXPECT_EQ((trect{f.Left(), f.Top(), f.ClientWidth(), f.ClientHeight()}), (trect{40, 60, 374, 32}));
+  // The resize step ran last: the outline fits the restored size.
+  ASSERT_FALSE(f.window()->shape.empty());
+  EXPECT_EQ(f.window()->shape.back(), (trect{0, f.Height() - 3, f.Width(), f.Height()}));
 }
 
 TEST_F(AdvancedForm, EachStoredValueReplacesOnlyItsOwnDefault) {
@@ -158,7 +192,7 @@ TEST_F(AdvancedForm, NoSmallerThanSixteenBySixteen) {
 }
 
 TEST_F(AdvancedForm, HandleBlockHoldsTheWindowIdInDecimal) {
-  std::string name = "FrameworkTest" + std::to_string(getpid());
+  std::string name = "FrameworkTest" + std::to_string(currentprocessid());
   {
     trecordingform f(name);
     auto block = tsharedmemory::open(name + "HWnd");

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/fake/fakescreen.h"
+#include "platform/fake/manualloop.h"
+#include "platform/ui/eventloop.h"
 
 namespace {
 
@@ -44,6 +46,20 @@ TEST(screenhelpers, DepthAndWorkAreaComeFromTheScreenEachTime) {
   EXPECT_EQ(getscreenbitsperpixel(), 32);
   EXPECT_EQ(getworkarearight(), 1920);
   EXPECT_EQ(getworkareabottom(), 1050);
+}
+
+TEST(processmessageshelper, RunsWhatWaitsAndReturns) {
+  tmanualloop loop;
+  int ran = 0;
+  eventloop().post([&] {
+    ++ran;
+    eventloop().post([&] { ++ran; });
+  });
+  processmessages();
+  EXPECT_GE(ran, 1);
+  processmessages();
+  EXPECT_EQ(ran, 2);
+  EXPECT_EQ(loop.pendingcount(), 0u);
 }
 
 }  // namespace

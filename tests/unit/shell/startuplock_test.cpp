@@ -17,6 +17,7 @@
 #include "platform/ui/component.h"
 #include "shell/startup.h"
 #include "platform/ui/form.h"
+#include "support/fixturetree.h"
 #include "util/profiler.h"
 #include "util/texthelpers.h"
 
@@ -45,9 +46,8 @@ class tsavingprobe : public tcomponent {
 TEST(Startuplock, HeldUntilEverySaveIsDone) {
   useheadlessforms();
   tmanualloop loop;
-  const fs::path dir = fs::temp_directory_path() / ("quellix-startlock-" + std::to_string(currentprocessid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
+  tfixturetree tree{"startlock"};
+  const fs::path dir = tree.dir();
   setprogrampath((dir / ("QuellixLock" + std::to_string(currentprocessid()))).string());
   bool heldwhilesaving = false;
   loop.post([&] {
@@ -59,7 +59,6 @@ TEST(Startuplock, HeldUntilEverySaveIsDone) {
   EXPECT_TRUE(heldwhilesaving);
   EXPECT_FALSE(isanotherinstancerunning());  // and given back once all is written
   setprogrampath("");
-  fs::remove_all(dir);
 }
 
 // A settings file in a state no store can read ends the start with that
@@ -67,8 +66,8 @@ TEST(Startuplock, HeldUntilEverySaveIsDone) {
 TEST(Startuplock, UnreadableSettingsEndTheStartAndTouchNothing) {
   useheadlessforms();
   tmanualloop loop;
-  const fs::path dir = fs::temp_directory_path() / ("quellix-unreadable-" + std::to_string(currentprocessid()));
-  fs::remove_all(dir);
+  tfixturetree tree{"unreadable"};
+  const fs::path dir = tree.dir();
   fs::create_directories(dir / "profile" / "profile_mainform");  // a folder where the file should be
   std::ofstream(dir / "profile" / "profile_cpuloadpanel", std::ios::binary) << "kept,1\r\n";
   setprogrampath((dir / ("QuellixUnreadable" + std::to_string(currentprocessid()))).string());
@@ -91,5 +90,4 @@ TEST(Startuplock, UnreadableSettingsEndTheStartAndTouchNothing) {
   EXPECT_EQ(kept, "kept,1\r\n");
   EXPECT_FALSE(isanotherinstancerunning());
   setprogrampath("");
-  fs::remove_all(dir);
 }

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-#include "platform/os/process.h"
+#include "support/fixturetree.h"
 #include "support/run.h"
 
 namespace fs = std::filesystem;
@@ -17,9 +17,6 @@ class Dibtoolerrors : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!fs::exists(std::string(QUELLIX_BINARY_DIR) + "/tools/dibtool")) GTEST_SKIP() << "dibtool not built";
-    dir = fs::temp_directory_path() / ("quellix-dibtoolerr-" + std::to_string(currentprocessid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
     // A valid 2 x 2, 24-bit picture.
     std::string ok = "BM";
     auto put = [&](std::uint32_t v, int n) {
@@ -31,13 +28,13 @@ class Dibtoolerrors : public ::testing::Test {
     ok += std::string(16, '\x7f');
     std::ofstream(path("ok.bmp"), std::ios::binary) << ok;
   }
-  void TearDown() override { fs::remove_all(dir); }
   std::string path(const std::string& n) const { return (dir / n).string(); }
   // Both streams: a failure prints nothing else.
   static tcommandresult dibtool(const std::string& args, const std::string& redirect = "2>&1") {
     return run(std::string(QUELLIX_BINARY_DIR) + "/tools/dibtool " + args + " " + redirect);
   }
-  fs::path dir;
+  tfixturetree tree{"dibtoolerr"};
+  fs::path dir = tree.dir();
 };
 }  // namespace
 
@@ -50,7 +47,7 @@ TEST_F(Dibtoolerrors, EachUnreadableFileSaysWhy) {
   for (int i = 0; i < 12; ++i) bad += '\0';
   bad += std::string("\x28\0\0\0\2\0\0\0\2\0\0\0\1\0\7\0", 16) + std::string(24, '\0');
   std::ofstream(path("bits7.bmp"), std::ios::binary) << bad;
-  ASSERT_EQ(std::system(("mkfifo '" + path("fifo.bmp") + "'").c_str()), 0);
+  ASSERT_EQ(run("mkfifo '" + path("fifo.bmp") + "'").status, 0);
   struct {
     const char* file;
     std::string says;

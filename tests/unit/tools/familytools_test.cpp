@@ -44,7 +44,7 @@ INSTANTIATE_TEST_SUITE_P(
                       tcase{"murrel", "--frobnicate", 2, "unknown argument \"--frobnicate\""},
                       tcase{"tervohost", "--help", 0, "usage: tervohost"},
                       tcase{"tervohost", "", 1, "cannot open the X display (DISPLAY is not set)"},
-                      tcase{"tervohost", "--client 1=Gadget --geometry 100x50-10+20 --interval 100", 1,
+                      tcase{"tervohost", "--client 1=Gadget --geometry 100x50-10+20 --interval 100 --print", 1,
                             "cannot open the X display"},
                       tcase{"tervohost", "extra", 2, "unknown argument \"extra\""},
                       tcase{"tervohost", "--client", 2, "--client needs a value"},

@@ -119,6 +119,8 @@ TEST_F(Profiler, GarbageAndLongLinesSurviveARoundTrip) {
 }
 
 TEST_F(Profiler, RelativeNameLivesInProgramFolder) {
+  // A portable copy: the program's own folder exists and is writable.
+  std::filesystem::create_directories(path("bin"));
   setprogrampath(path("bin/quellix"));
   {
     tprofiler p("profile_mainform");

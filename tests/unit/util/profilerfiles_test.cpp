@@ -9,6 +9,8 @@
 #include <string>
 
 #include "platform/os/process.h"
+#include "support/run.h"
+#include "support/fixturetree.h"
 #include "util/profiler.h"
 
 namespace fs = std::filesystem;
@@ -16,16 +18,6 @@ namespace fs = std::filesystem;
 namespace {
 class Profilefiles : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() / ("quellix-proffiles-" + std::to_string(currentprocessid()) + "-" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-  }
   std::string path(const std::string& n) const { return (dir / n).string(); }
   void writefile(const std::string& n, const std::string& content) const {
     std::ofstream(path(n), std::ios::binary) << content;
@@ -36,7 +28,8 @@ class Profilefiles : public ::testing::Test {
     s << in.rdbuf();
     return s.str();
   }
-  fs::path dir;
+  tfixturetree tree{"proffiles"};
+  fs::path dir = tree.dir();
 };
 }  // namespace
 
@@ -53,7 +46,7 @@ TEST_F(Profilefiles, WhatIsNoRegularFileIsRefusedAndNothingIsWritten) {
   };
   fs::create_directory(dir / "folder");
   fs::create_symlink("loop", dir / "loop");
-  ASSERT_EQ(std::system(("mkfifo '" + path("fifo") + "'").c_str()), 0);
+  ASSERT_EQ(run("mkfifo '" + path("fifo") + "'").status, 0);
   for (const auto& c : cases) {
     writefile("other", "kept,1\r\n");
     try {

@@ -1,8 +1,10 @@
 // The about dialog on a real X server with openbox: it opens decorated with its
 // caption and icon, FLTK draws its texts in their colours, the main window's
 // timers keep running in its modal loop, and Enter, Escape and the window
-// manager's close each end it.
+// manager's close each end it. Family messages to the main window get through.
 #include "xdialog.h"
+
+#include <ctime>
 
 #include "dialogs/_versionform.h"
 #include "dialogs/programicon.h"
@@ -10,6 +12,16 @@
 #include "platform/ui/timer.h"
 
 namespace {
+// Stands for the main window: counts the family messages that reach it.
+struct tmainstandin : tform {
+  using tform::tform;
+  int loglines = 0;
+  std::intptr_t WndProc(unsigned msg, std::uintptr_t w, std::intptr_t l) override {
+    if (msg == 1693) ++loglines;
+    return tform::WndProc(msg, w, l);
+  }
+};
+
 enum tender { byenter, byescape, byclose };
 
 struct tseen {
@@ -30,6 +42,18 @@ TEST_F(XDialogs, AboutOpensWithTextsAndIconAndEndsOnEnterEscapeAndClose) {
     dialog.setVersionValue("1.2");
     dialog.setBuildDateValue("Build 2026-12-21");
 
+    tmainstandin mainform(nullptr);
+    mainform.AfterConstruction();
+    auto sendfamily = [&] {
+      XEvent e{};
+      e.xclient.type = ClientMessage;
+      e.xclient.window = Window(mainform.Handle());
+      e.xclient.message_type = XInternAtom(d, "_VANTOR_MESSAGE", False);
+      e.xclient.format = 32;
+      e.xclient.data.l[0] = 1693;
+      XSendEvent(d, e.xclient.window, False, NoEventMask, &e);
+      XFlush(d);
+    };
     int ticks = 0;
     ttimer fast(nullptr);
     fast.setInterval(33);
@@ -59,9 +83,13 @@ TEST_F(XDialogs, AboutOpensWithTextsAndIconAndEndsOnEnterEscapeAndClose) {
           return (p & 0xFF) > 160 && ((p >> 8) & 0xFF) < 100 && (p >> 16) < 100;
         });
         trect e = f->applicationnameedit->BoundsRect();
-        seen.darkpixels = countpixels(w, e.left + 3, e.top + 3, e.width() - 6, e.height() - 6,
-                                      [](unsigned long p) { return (p & 0xFF) < 80 && (p >> 16) < 80; });
+        // Text pixels: dark on the grey face, or white where the focused edit shows its text selected.
+        seen.darkpixels = countpixels(w, e.left + 3, e.top + 3, e.width() - 6, e.height() - 6, [](unsigned long p) {
+          unsigned r = p >> 16, g = (p >> 8) & 0xFF, b = p & 0xFF;
+          return (r < 80 && g < 80 && b < 80) || (r > 220 && g > 220 && b > 220);
+        });
         if (ender == byenter) screenshot("about");
+        sendfamily();
         return;
       }
       // Time enough for the timers to show they run, then the user ends it.
@@ -70,7 +98,13 @@ TEST_F(XDialogs, AboutOpensWithTextsAndIconAndEndsOnEnterEscapeAndClose) {
       if (ender == byescape) sendkey(w, XK_Escape);
       if (ender == byclose) sendclose(w);
     };
+    std::clock_t cpu0 = std::clock();
+    auto wall0 = std::chrono::steady_clock::now();
     dialog.Execute();
+    double cpu = double(std::clock() - cpu0) / CLOCKS_PER_SEC;
+    double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
+    // The modal loop sleeps between events: a loop that spins would use a whole core.
+    EXPECT_LT(cpu, wall * 0.5) << "cpu " << cpu << " s in " << wall << " s";
     EXPECT_LT(looks, 100) << "the dialog did not end";
     ASSERT_TRUE(seen.opened);
     EXPECT_EQ(seen.caption, "バージョン情報 - About");
@@ -79,6 +113,7 @@ TEST_F(XDialogs, AboutOpensWithTextsAndIconAndEndsOnEnterEscapeAndClose) {
     EXPECT_GT(seen.bluepixels, 10) << "the build line is drawn in blue";
     EXPECT_GT(seen.darkpixels, 10) << "the title and version are drawn in the edit";
     EXPECT_GE(ticks, seen.ticksatopen + 5);
+    EXPECT_EQ(mainform.loglines, 1) << "a family message sent while the dialog was open";
     EXPECT_EQ(dialog.versionform(), nullptr);
     pump(100);  // the window frees itself from the loop
   }

@@ -1,23 +1,25 @@
 // The common dialogs on a real X server with openbox, driven like a user with
 // xdotool from a script that runs beside the dialog's modal loop.
 #include <gtest/gtest.h>
-
-#include "support/x11/x11server.h"
+#include <spawn.h>
+#include <sys/wait.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "dialogs/colordialogex.h"
+#include "driver.h"
 #include "platform/ui/commondialogs.h"
 #include "platform/ui/eventloop.h"
 #include "util/texthelpers.h"
 
+extern char** environ;
 namespace fs = std::filesystem;
 
 namespace {
+// server.cpp starts the tests' own display where the caller gave one.
 const bool hasdisplay = std::getenv("DISPLAY") != nullptr;
-auto* const server = hasdisplay ? ::testing::AddGlobalTestEnvironment(new tx11server) : nullptr;
 
 // Screenshots go here for a person to look at.
 fs::path shotdir() {
@@ -40,18 +42,10 @@ class CommonDialogs : public ::testing::Test {
     setprogrampath("");
     if (!dir.empty()) fs::remove_all(dir);
   }
-  // Starts the user's part: a shell script that waits for the window named title.
+  // Starts the user's part: a script that waits for the window named title.
   void drive(const std::string& title, const std::string& steps) {
-    // xdotool's name patterns do not match Japanese captions: compare each window's name instead.
-    std::string script = "t='" + title +
-                         "'; w=; for n in $(seq 100); do for i in $(xdotool search --onlyvisible --name . 2>/dev/null); do "
-                         "[ \"$(xdotool getwindowname $i)\" = \"$t\" ] && w=$i; done; [ -n \"$w\" ] && break; sleep 0.1; "
-                         "done; [ -n \"$w\" ] || exit 1; xdotool windowactivate --sync $w; sleep 0.3; " + steps;
-    std::vector<std::string> args = {"sh", "-c", script};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    ASSERT_EQ(posix_spawnp(&driver, "sh", nullptr, nullptr, argv.data(), environ), 0);
+    driver = drivewindow(title, steps);
+    ASSERT_GT(driver, 0);
   }
   std::string shot(const std::string& name) const {
     return "import -window root " + (shotdir() / name).string() + "; ";

@@ -39,6 +39,13 @@ struct tsampleform : tform {
     ok->setCancel(true);
     ok->ModalResult = mrOk;
     ok->setParent(this);
+    tfont under = Font();
+    under.setStyle(fsUnderline);
+    next = new tbutton(this);
+    next->SetBounds(180, 180, 80, 24);
+    next->setCaption("次へ(&N)");
+    next->setFont(under);
+    next->setParent(this);
     bar = new tstatusbar(this);
     bar->setPanels({{"", 50}});
     bar->setParent(this);
@@ -48,19 +55,89 @@ struct tsampleform : tform {
   tedit* edit;
   tcheckbox* check;
   tcombobox* combo;
-  tbutton* ok;
+  tbutton *ok, *next;
   tstatusbar* bar;
 };
 }  // namespace
 
-TEST_F(XDialogs, WidgetsShowOverTheFormAndTakeKeys) {
+// Driven like a user with xdotool: typing, accelerators, the mouse, a drop-down
+// list, Tab and Enter.
+TEST_F(XDialogs, WidgetsTakeTheUsersKeysAndClicks) {
   tsampleform f(nullptr);
   f.SetBounds(100, 100, f.Width(), f.Height());
+  int edits = 0, picks = 0, clicks = 0, oks = 0;
+  f.edit->OnChange = [&](tobject*) { ++edits; };
+  f.combo->OnChange = [&](tobject*) { ++picks; };
+  f.check->OnClick = [&](tobject*) { ++clicks; };
+  f.ok->OnClick = [&](tobject*) { ++oks; };
   f.Show();
   Window w = Window(f.Handle());
-  ASSERT_TRUE(until([&] { return viewable(w); }));
-  pump(300);
+  ASSERT_TRUE(until([&] { return viewable(w) && parentof(w) != DefaultRootWindow(d); }));
+  std::string id = std::to_string(w);
+  run("xdotool windowactivate --sync " + id + " 2>&1");
+  pump(200);
+
+  // Alt+E: the label's accelerator focuses the edit; typing goes into it.
+  run("xdotool key --window " + id + " alt+e");
+  ASSERT_TRUE(until([&] { return f.ActiveControl() == f.edit; }));
+  run("xdotool type --delay 20 beep");
+  EXPECT_TRUE(until([&] { return f.edit->Text() == "beep"; })) << f.edit->Text();
+  EXPECT_EQ(edits, 4);
+
+  // Alt+I ticks the check box; a click on it unticks it.
+  run("xdotool key --window " + id + " alt+i");
+  EXPECT_TRUE(until([&] { return f.check->Checked(); }));
+  EXPECT_EQ(f.ActiveControl(), f.check);
+  run("xdotool mousemove --window " + id + " 18 50 click 1");
+  EXPECT_TRUE(until([&] { return !f.check->Checked(); }));
+  EXPECT_EQ(clicks, 2);
+
+  // The drop-down list: open it with a click, pick the second item with the keys.
+  // The open list runs a loop of its own, so the keys come from a helper started first.
+  std::string shot = std::string(QUELLIX_BINARY_DIR) + "/screenshots/widgets-dropdown.png";
+  run("sh -c '(sleep 0.5; import -window root " + shot + "; xdotool key Down Return) >/dev/null 2>&1 &'");
+  run("xdotool mousemove --window " + id + " 60 81 click 1");
+  EXPECT_TRUE(until([&] { return f.combo->ItemIndex() == 1; })) << f.combo->ItemIndex();
+  EXPECT_EQ(picks, 1);
+
+  // Tab moves on to the button; its focus frame shows; Enter presses it.
+  f.edit->SetFocus();
+  run("xdotool key --window " + id + " Tab Tab Tab");
+  EXPECT_TRUE(until([&] { return f.ActiveControl() == f.ok; }));
+  pump(200);
   screenshot("widgets");
-  sendkey(w, XK_Tab);
-  ASSERT_TRUE(until([&] { return f.ActiveControl() != nullptr; }));
+  run("xdotool key --window " + id + " Return");
+  EXPECT_TRUE(until([&] { return oks == 1; }));
+  EXPECT_EQ(f.ModalResult(), mrOk);
+}
+
+// A long list (the refresh rates) opens on the screen and a pick far from the
+// current item arrives.
+TEST_F(XDialogs, ALongListOpensOnScreen) {
+  tsampleform f(nullptr);
+  f.SetBounds(100, 500, f.Width(), f.Height());
+  std::vector<std::string> rates;
+  for (int i = 1; i <= 60; ++i) rates.push_back((i < 10 ? "0" : "") + std::to_string(i) + "fps");
+  f.combo->setItems(rates);
+  f.combo->setItemIndex(29);
+  f.Show();
+  Window w = Window(f.Handle());
+  ASSERT_TRUE(until([&] { return viewable(w) && parentof(w) != DefaultRootWindow(d); }));
+  std::string id = std::to_string(w);
+  run("xdotool windowactivate --sync " + id + " 2>&1");
+  pump(200);
+  std::string shot = std::string(QUELLIX_BINARY_DIR) + "/screenshots/widgets-longlist.png";
+  run("sh -c '(sleep 0.6; import -window root " + shot + "; xdotool key Down Down Down Return) >/dev/null 2>&1 &'");
+  run("xdotool mousemove --window " + id + " 60 81 click 1");
+  EXPECT_TRUE(until([&] { return f.combo->ItemIndex() == 32; })) << f.combo->ItemIndex();
+  EXPECT_EQ(f.combo->Text(), "33fps");
+  // Open again: eight rows around the chosen one, from "29fps"; a click on the first row picks it.
+  run("sh -c '(sleep 0.6; xdotool mousemove --window " + id + " 60 98 click 1) >/dev/null 2>&1 &'");
+  run("xdotool mousemove --window " + id + " 60 81 click 1");
+  EXPECT_TRUE(until([&] { return f.combo->ItemIndex() == 28; })) << f.combo->ItemIndex();
+  // Escape closes it without a change.
+  run("sh -c '(sleep 0.6; xdotool key Escape) >/dev/null 2>&1 &'");
+  run("xdotool mousemove --window " + id + " 60 81 click 1");
+  pump(1200);
+  EXPECT_EQ(f.combo->ItemIndex(), 28);
 }

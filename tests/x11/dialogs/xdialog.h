@@ -15,14 +15,11 @@
 #include <thread>
 
 #include "platform/ui/application.h"
-#include "support/x11/x11server.h"
+#include "support/run.h"
+#include "support/x11/askclose.h"
 
-// A display of the tests' own with openbox, where the caller gave one at all.
-inline const bool hadisplay = [] {
-  bool had = std::getenv("DISPLAY") != nullptr;
-  if (had) ::testing::AddGlobalTestEnvironment(new tx11server);
-  return had;
-}();
+// Whether the caller gave a display (server.cpp then starts one of the tests' own).
+inline const bool hadisplay = std::getenv("DISPLAY") != nullptr;
 
 class XDialogs : public ::testing::Test {
  protected:
@@ -68,17 +65,7 @@ class XDialogs : public ::testing::Test {
     }
     XFlush(d);
   }
-  void sendclose(Window w) {
-    XEvent e{};
-    e.xclient.type = ClientMessage;
-    e.xclient.window = w;
-    e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
-    e.xclient.format = 32;
-    e.xclient.data.l[0] = long(XInternAtom(d, "WM_DELETE_WINDOW", False));
-    e.xclient.data.l[1] = CurrentTime;
-    XSendEvent(d, w, False, NoEventMask, &e);
-    XFlush(d);
-  }
+  void sendclose(Window w) { askclose(d, w); }
   // Saves the screen as a PNG for a person to look at (ImageMagick's import).
   void screenshot(const std::string& name) {
     XSync(d, False);
@@ -107,16 +94,8 @@ class XDialogs : public ::testing::Test {
     return parent;
   }
   // The output of a command (for X clients such as xprop).
-  static std::string run(const std::string& cmd) {
-    std::string out;
-    if (FILE* p = popen(cmd.c_str(), "r")) {
-      char buf[4096];
-      std::size_t n;
-      while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-      pclose(p);
-    }
-    return out;
-  }
+  // Never waits on a client for long: a stuck one fails the test instead.
+  static std::string run(const std::string& cmd) { return ::run("timeout 5 " + cmd).output; }
   // Pixels of a window rectangle that pass a test of their 0xRRGGBB value.
   template <typename P>
   int countpixels(Window w, int x, int y, int width, int height, P pred) {

@@ -9,6 +9,8 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 #include "platform/os/sharedmemory.h"
+#include "support/x11/xvfb.h"
+#include "support/x11/askclose.h"
 
 namespace {
 
@@ -81,6 +83,15 @@ TEST_F(Murrel, AllSlotsBusyDropsTheLineAndPostsNothing) {
     EXPECT_EQ(slottext(i), "busy " + std::to_string(i)) << "slot " << i;
   }
   EXPECT_EQ(console->readline(0.3), std::nullopt);
+}
+
+TEST_F(Murrel, ASecondConsoleLeavesTheFirstInCharge) {
+  ttoolprocess second("murrel", {"--print"});
+  EXPECT_EQ(second.wait(), 1);
+  EXPECT_EQ(second.errortext(), "murrel: another log console runs already (window " + std::to_string(window) + ")\n");
+  EXPECT_EQ(readhandleblock("MurrelHWnd"), std::int64_t(window));
+  write("{Test} - to the first");
+  EXPECT_EQ(console->readline(), "{Test} - to the first");
 }
 
 TEST_F(Murrel, OddMessagesAreIgnored) {
@@ -214,7 +225,7 @@ TEST(MurrelStart, TakesOverGarbageBlocksLeftByACrashedConsole) {
 
 struct tending {
   const char* how;
-  int signal;  // 0: FM_TERMINATE broadcast by another member
+  int signal;  // 0: FM_TERMINATE broadcast by another member, -1: the window's close button
 };
 
 void PrintTo(const tending& e, std::ostream* os) { *os << e.how; }
@@ -225,8 +236,11 @@ TEST_P(MurrelEnds, WithExitCodeZeroAndItsBlocksGone) {
   ttoolprocess console("murrel");
   hwnd window = publishedwindow("MurrelHWnd");
   ASSERT_NE(window, 0u);
-  if (GetParam().signal) {
+  if (GetParam().signal > 0) {
     console.signal(GetParam().signal);
+  } else if (GetParam().signal < 0) {
+    askclose(xdisplay(), Window(window));
+    flushx();
   } else {
     broadcastmessage(FM_TERMINATE, 0);
     flushx();
@@ -242,7 +256,7 @@ TEST_P(MurrelEnds, WithExitCodeZeroAndItsBlocksGone) {
 
 INSTANTIATE_TEST_SUITE_P(Family, MurrelEnds,
                          ::testing::Values(tending{"FM_TERMINATE", 0}, tending{"SIGTERM", SIGTERM},
-                                           tending{"SIGINT", SIGINT}),
+                                           tending{"SIGINT", SIGINT}, tending{"CloseButton", -1}),
                          [](const auto& info) { return std::string(info.param.how).substr(0, 3) == "FM_"
                                                            ? std::string("FmTerminate")
                                                            : std::string(info.param.how); });
@@ -251,42 +265,13 @@ INSTANTIATE_TEST_SUITE_P(Family, MurrelEnds,
 
 namespace {
 
-// A display of its own that the test can take away.
-struct tdisposableserver {
-  tdisposableserver() {
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    std::string fd = std::to_string(fds[1]);
-    const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "320x240x24", "-nolisten", "tcp", nullptr};
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
-    if (posix_spawnp(&pid, "Xvfb", &fa, nullptr, const_cast<char**>(argv), environ) != 0) pid = 0;
-    posix_spawn_file_actions_destroy(&fa);
-    close(fds[1]);
-    char c;
-    while (read(fds[0], &c, 1) == 1 && c != '\n') display += c;
-    close(fds[0]);
-    display = ":" + display;
-  }
-  ~tdisposableserver() { stop(); }
-  void stop() {
-    if (pid <= 0) return;
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-    pid = 0;
-  }
-  pid_t pid = 0;
-  std::string display;
-};
-
 TEST(MurrelServer, ALostServerEndsItWithOneLineAndCodeOne) {
-  tdisposableserver server;
-  ASSERT_GT(server.pid, 0);
-  ASSERT_NE(server.display, ":");
-  ttoolprocess console("murrel", {}, {"DISPLAY=" + server.display});
+  // A display of its own that the test can take away.
+  txvfb server("320x240x24");
+  ASSERT_FALSE(server.display().empty());
+  ttoolprocess console("murrel", {}, {"DISPLAY=" + server.display()});
   ASSERT_TRUE(eventually([] { return readhandleblock("MurrelHWnd") > 0; }));
-  server.stop();
+  server.kill();
   EXPECT_EQ(console.wait(), 1);
   EXPECT_EQ(console.errortext(), "murrel: the connection to the X server was lost\n");
   // It had no chance to take its blocks away: the next console would take them over; the test does.

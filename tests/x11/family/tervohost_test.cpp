@@ -58,7 +58,7 @@ class Tervohost : public ::testing::Test {
     peerwindow = peer.create("client", false, "client");
     host = std::make_unique<ttoolprocess>(
         "tervohost", std::vector<std::string>{"--client", "3=Alpha", "--client", "7=Beta", "--geometry",
-                                              "640x480+0+0"});
+                                              "640x480+0+0", "--print"});
     hostwindow = publishedwindow("TervoSurfaceHWnd");
     ASSERT_NE(hostwindow, 0u) << host->errortext(0.2);
     // Its broadcast has reached the members that ran before it.
@@ -149,6 +149,8 @@ TEST_F(Tervohost, FollowsMovesIncludingANegativeTop) {
   move(3, 300, 200);
   EXPECT_TRUE(shows(checks, 40, 20, 300, 200));
   EXPECT_EQ(pixel(10, 0), desktoppixel);
+  for (const char* line : {"created 3 40x20", "moved 3 100,100", "moved 3 10,-5", "moved 3 300,200"})
+    EXPECT_EQ(host->readline(), line);
 }
 
 TEST_F(Tervohost, ShowsTheRecreatedBlockAtItsNewSize) {
@@ -180,6 +182,8 @@ TEST_F(Tervohost, ShowsSeveralClientsAndForgetsAReleasedOne) {
   send(FM_SURFACERELEASED, 7, 0);
   EXPECT_TRUE(eventually([&] { return pixel(410, 35) == desktoppixel; }, 3));
   EXPECT_TRUE(shows(gradient, 20, 20, 20, 300));
+  for (const char* line : {"created 3 20x20", "moved 3 20,300", "created 7 25x15", "moved 7 400,30", "released 7"})
+    EXPECT_EQ(host->readline(), line);
 }
 
 TEST_F(Tervohost, KeysSendActivateAndLabelMessagesToTheChosenClient) {
@@ -285,6 +289,14 @@ TEST(TervohostOnTheWholeScreen, StaysBeneathOtherWindowsWhenClicked) {
   XDestroyImage(img);
   host.signal(SIGTERM);
   EXPECT_EQ(host.wait(), 0);
+}
+
+TEST_F(Tervohost, ASecondHostLeavesTheFirstInCharge) {
+  ttoolprocess second("tervohost");
+  EXPECT_EQ(second.wait(), 1);
+  EXPECT_EQ(second.errortext(),
+            "tervohost: another surface host runs already (window " + std::to_string(hostwindow) + ")\n");
+  EXPECT_EQ(readtervosurfacehandle(), std::int64_t(hostwindow));
 }
 
 TEST_F(Tervohost, AnnouncesItselfToMembersThatRunAlready) {

@@ -18,9 +18,10 @@ extern char** environ;
 
 class ttoolprocess {
  public:
+  // A tool of build/tools by its name, or any program by its path.
   explicit ttoolprocess(const std::string& tool, const std::vector<std::string>& args = {},
                         const std::vector<std::string>& env = {}) {
-    std::string path = std::string(QUELLIX_BINARY_DIR) + "/tools/" + tool;
+    std::string path = tool.find('/') == std::string::npos ? std::string(QUELLIX_BINARY_DIR) + "/tools/" + tool : tool;
     int out[2], err[2];
     if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) return;
     posix_spawn_file_actions_t fa;

@@ -18,6 +18,7 @@
 #include "platform/os/sharedmemory.h"
 #include "platform/ui/application.h"
 #include "platform/ui/desktop.h"
+#include "platform/ui/messages.h"
 #include "util/texthelpers.h"
 
 namespace {
@@ -73,8 +74,8 @@ class XFramework : public ::testing::Test {
     setprogrampath((dir / "quellix").string());
   }
   void TearDown() override {
-    stop(trayer);
-    stop(wm);
+    stopquiet(trayer);
+    stopquiet(wm);
     if (d) XCloseDisplay(d);
     setprogrampath("");
     std::filesystem::remove_all(dir);
@@ -138,7 +139,7 @@ class XFramework : public ::testing::Test {
   }
 
   void startwm() {
-    wm = spawn({"openbox", "--sm-disable"});
+    wm = startquiet({"openbox", "--sm-disable"});
     ASSERT_GT(wm, 0);
     // Up when it names a check window that names itself, and frames a new window.
     Window probe = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 10, 10, 0, 0, 0);
@@ -158,17 +159,17 @@ class XFramework : public ::testing::Test {
     ASSERT_TRUE(managing) << "openbox did not come up";
   }
   void stopwm() {
-    stop(wm);
+    stopquiet(wm);
     ASSERT_TRUE(until([] { return !desktop().haswindowmanager(); }));
   }
   void starttray() {
-    trayer = spawn({"trayer", "--edge", "top", "--align", "right", "--widthtype", "request", "--height", "24",
+    trayer = startquiet({"trayer", "--edge", "top", "--align", "right", "--widthtype", "request", "--height", "24",
                     "--transparent", "false", "--tint", "0x808080", "--SetDockType", "true"});
     ASSERT_GT(trayer, 0);
     ASSERT_TRUE(until([] { return desktop().hastray(); })) << "trayer did not come up";
   }
   void stoptray() {
-    stop(trayer);
+    stopquiet(trayer);
     ASSERT_TRUE(until([] { return !desktop().hastray(); }));
   }
 
@@ -195,9 +196,9 @@ class XFramework : public ::testing::Test {
 
   // Runs a command to its end while our loop keeps going.
   void run(std::vector<std::string> args) {
-    pid_t p = spawn(std::move(args));
+    pid_t p = startquiet(std::move(args));
     ASSERT_GT(p, 0);
-    ASSERT_TRUE(until([&] { return ended(p); }, 10));
+    ASSERT_TRUE(until([&] { return hasended(p); }, 10));
   }
   void screenshot(const std::string& name) { run({"import", "-window", "root", (dir.parent_path() / name).string()}); }
 
@@ -259,9 +260,17 @@ TEST_F(XFramework, HandleBlockNamesTheClientWindow) {
   EXPECT_NE(parentof(w), DefaultRootWindow(d));
 }
 
+struct tmovesform : txform {
+  std::vector<std::intptr_t> moves;
+  std::intptr_t WndProc(unsigned msg, std::uintptr_t w, std::intptr_t l) override {
+    if (msg == WM_MOVE) moves.push_back(l);
+    return txform::WndProc(msg, w, l);
+  }
+};
+
 TEST_F(XFramework, KeysMoveAndResizeTheRealWindowUnlessLocked) {
   startwm();
-  txform f;
+  tmovesform f;
   f.StartUp();
   Window w = f.Handle();
   ASSERT_TRUE(until([&] { return viewable(w); }));
@@ -271,6 +280,8 @@ TEST_F(XFramework, KeysMoveAndResizeTheRealWindowUnlessLocked) {
   sendkey(w, XK_Down, ControlMask | ShiftMask);
   ASSERT_TRUE(until([&] { return screenrect(w).left == start.left + 1 && screenrect(w).top == start.top + 4; }))
       << screenrect(w).left << "," << screenrect(w).top;
+  // The window's moves reach the form as WM_MOVE with the client area's new origin.
+  ASSERT_TRUE(until([&] { return !f.moves.empty() && f.moves.back() == makelparam(start.left + 5, start.top + 8); }));
   sendkey(w, XK_Right, Mod1Mask | ShiftMask);
   sendkey(w, XK_Up, Mod1Mask);
   ASSERT_TRUE(until([&] { return screenrect(w).width() == start.width() + 4 && screenrect(w).height() == start.height() - 1; }));
@@ -555,5 +566,108 @@ TEST_F(XFramework, WithoutAWindowManagerTheFormMovesItselfUnlessLocked) {
   drag(40, 30);
   EXPECT_TRUE(until([&] { return screenrect(w).left == start.left + 40 && screenrect(w).top == start.top + 30; }))
       << screenrect(w).left << "," << screenrect(w).top;
+}
+}  // namespace
+
+namespace {
+// A notification area of the test's own that asks for a 32-bit alpha visual, as composited panels do.
+TEST_F(XFramework, IconTakesTheAlphaVisualANotificationAreaAsksFor) {
+  XVisualInfo want{};
+  want.depth = 32;
+  want.c_class = TrueColor;
+  int count = 0;
+  XVisualInfo* info = XGetVisualInfo(d, VisualDepthMask | VisualClassMask, &want, &count);
+  if (!info || count == 0) GTEST_SKIP() << "no 32-bit visual on this server";
+  Visual* argb = info[0].visual;
+  VisualID id = info[0].visualid;
+  XFree(info);
+  Window root = DefaultRootWindow(d);
+  XSetWindowAttributes a{};
+  a.colormap = XCreateColormap(d, root, argb, AllocNone);
+  a.background_pixel = 0;
+  a.border_pixel = 0;
+  Window tray = XCreateWindow(d, root, 0, 0, 100, 30, 0, 32, InputOutput, argb,
+                              CWColormap | CWBackPixel | CWBorderPixel, &a);
+  unsigned long visual = id;
+  XChangeProperty(d, tray, atom("_NET_SYSTEM_TRAY_VISUAL"), XA_VISUALID, 32, PropModeReplace,
+                  reinterpret_cast<unsigned char*>(&visual), 1);
+  XSelectInput(d, tray, SubstructureNotifyMask);
+  XMapWindow(d, tray);
+  XSetSelectionOwner(d, atom("_NET_SYSTEM_TRAY_S0"), tray, CurrentTime);
+  XEvent m{};
+  m.xclient.type = ClientMessage;
+  m.xclient.window = root;
+  m.xclient.message_type = atom("MANAGER");
+  m.xclient.format = 32;
+  m.xclient.data.l[0] = CurrentTime;
+  m.xclient.data.l[1] = long(atom("_NET_SYSTEM_TRAY_S0"));
+  m.xclient.data.l[2] = long(tray);
+  XSendEvent(d, root, False, StructureNotifyMask, &m);
+  XSync(d, False);
+  ASSERT_TRUE(until([] { return desktop().hastray(); }));
+
+  writeprofile({"visible,0"});
+  txform f;
+  f.StartUp();
+  // The dock request: opcode 0 naming the icon window.
+  Window icon = 0;
+  ASSERT_TRUE(until([&] {
+    XEvent e;
+    while (XCheckTypedWindowEvent(d, tray, ClientMessage, &e))
+      if (e.xclient.message_type == atom("_NET_SYSTEM_TRAY_OPCODE") && e.xclient.data.l[1] == 0)
+        icon = Window(e.xclient.data.l[2]);
+    return icon != 0;
+  })) << "no dock request";
+  XWindowAttributes ia;
+  ASSERT_TRUE(XGetWindowAttributes(d, icon, &ia));
+  EXPECT_EQ(ia.depth, 32);
+  XReparentWindow(d, icon, tray, 4, 4);
+  XMapWindow(d, icon);
+  XSync(d, False);
+  ASSERT_TRUE(until([&] { return viewable(icon) && f.trayicondata->docked(); }));
+  pump(0.2);
+  XImage* img = XGetImage(d, icon, 0, 0, 22, 22, AllPlanes, ZPixmap);
+  ASSERT_NE(img, nullptr);
+  unsigned long middle = XGetPixel(img, 6, 11), corner = XGetPixel(img, 0, 0);
+  XDestroyImage(img);
+  EXPECT_EQ(middle >> 24, 0xFFu);                  // the disc, opaque
+  EXPECT_EQ((middle >> 8) & 0xFF, 0xC0u);          // its green
+  EXPECT_EQ(corner >> 24, 0u);                     // clear around it
+  XSetSelectionOwner(d, atom("_NET_SYSTEM_TRAY_S0"), None, CurrentTime);
+  XDestroyWindow(d, tray);
+  XSync(d, False);
+  EXPECT_TRUE(until([&] { return !f.trayicondata->docked(); }));
+}
+}  // namespace
+
+namespace {
+TEST_F(XFramework, ExceptionReportIsAModalBoxAndTheProgramGoesOn) {
+  startwm();
+  application()->setTitle("Quellix");
+  txform f;
+  f.setname("mainform");
+  f.StartUp();
+  ASSERT_TRUE(until([&] { return viewable(f.Handle()); }));
+  std::string shot = (dir.parent_path() / "quellix-exception-report.png").string();
+  // While the box waits: a picture of it, then Enter on it.
+  pid_t helper = startquiet({"sh", "-c",
+                        "sleep 1.5; import -window root '" + shot +
+                            "'; for i in 1 2 3 4 5 6 7 8 9 10; do "
+                            "w=$(xdotool search --name 'Exception in' | head -1); [ -z \"$w\" ] && break; "
+                            "xdotool windowactivate --sync $w key Return; sleep 0.5; done"});
+  ASSERT_GT(helper, 0);
+  // A box nobody closes must not hold the test run forever.
+  std::thread([] {
+    std::this_thread::sleep_for(std::chrono::seconds(30));
+    std::fprintf(stderr, "the message box was never closed\n");
+    std::_Exit(1);
+  }).detach();
+  bool after = false;
+  guardedcall(&f, [] { throw std::runtime_error("a fault in a handler"); });
+  after = true;
+  EXPECT_TRUE(after);
+  EXPECT_TRUE(until([&] { return hasended(helper); }, 10));
+  EXPECT_TRUE(std::filesystem::exists(shot));
+  EXPECT_TRUE(viewable(f.Handle()));
 }
 }  // namespace

@@ -17,6 +17,7 @@
 #include "support/fixturetree.h"
 #include "platform/os/sharedmemory.h"
 #include "surface/bitmapex.h"
+#include "surface/transparentform.h"
 #include "surface/transparentprimaryform.h"
 #include "util/texthelpers.h"
 
@@ -45,6 +46,23 @@ class tstrip : public ttransparentprimaryform {
     AfterConstruction();
   }
   ~tstrip() override { BeforeDestruction(); }
+};
+
+// A secondary window of the same kind.
+class tpane : public ttransparentform {
+ public:
+  tpane(int left, int top) : ttransparentform(nullptr) {
+    setname("paneform");
+    SetBounds(left, top, 160, 50);
+    auto* p = new tgaugepanel(this);
+    p->setname("panepanel");
+    p->setParent(this);
+    p->SetBounds(4, 4, 70, 30);
+    p->setTitle("Threads");
+    p->setValue("33");
+    AfterConstruction();
+  }
+  ~tpane() override { BeforeDestruction(); }
 };
 
 class seethrough : public ::testing::Test {
@@ -107,18 +125,8 @@ TEST_F(seethrough, BetweenItsPanelsTheWindowShowsExactlyTheWallpaperBeneath) {
   EXPECT_EQ(o.y, f.Top() + f.ClientArea().top);
   // The reference: the root where the window does not cover it shows the same
   // wallpaper; reading the pixmap itself tells what lies under the window.
-  Pixmap wallpaper = 0;
-  {
-    Atom type;
-    int format;
-    unsigned long n, after;
-    unsigned char* data = nullptr;
-    XGetWindowProperty(d, root, XInternAtom(d, "_XROOTPMAP_ID", False), 0, 1, False, XA_PIXMAP, &type, &format, &n,
-                       &after, &data);
-    ASSERT_NE(data, nullptr);
-    wallpaper = *reinterpret_cast<Pixmap*>(data);
-    XFree(data);
-  }
+  Pixmap wallpaper = rootpixmap(d);
+  ASSERT_NE(wallpaper, 0u);
   EXPECT_EQ(pixelat(d, wallpaper, 10, 10), pixelat(d, root, 10, 10));
   Window w = Window(f.Handle());
   ASSERT_TRUE(until([&] { return pixelat(d, w, 4 + 80, 4 + 10) == pixelat(d, wallpaper, o.x + 80, o.y + 10); }));
@@ -138,17 +146,8 @@ TEST_F(seethrough, BetweenItsPanelsTheWindowShowsExactlyTheWallpaperBeneath) {
   ASSERT_EQ(sh("hsetroot -add '#000000' -add '#ffffff' -gradient 90 >/dev/null 2>&1"), 0);
   f.SetBounds(420, 500, f.Width(), f.Height());
   ASSERT_TRUE(until([&] { return clientorigin(f).x == 424 && clientorigin(f).y == 504; }));
-  {
-    Atom type;
-    int format;
-    unsigned long n, after;
-    unsigned char* data = nullptr;
-    XGetWindowProperty(d, root, XInternAtom(d, "_XROOTPMAP_ID", False), 0, 1, False, XA_PIXMAP, &type, &format, &n,
-                       &after, &data);
-    ASSERT_NE(data, nullptr);
-    wallpaper = *reinterpret_cast<Pixmap*>(data);
-    XFree(data);
-  }
+  wallpaper = rootpixmap(d);
+  ASSERT_NE(wallpaper, 0u);
   EXPECT_TRUE(until([&] { return pixelat(d, w, 4 + 80, 4 + 10) == pixelat(d, wallpaper, 424 + 80, 504 + 10); }));
   for (auto p : between)
     EXPECT_EQ(pixelat(d, w, 4 + p.x, 4 + p.y), pixelat(d, wallpaper, 424 + p.x, 504 + p.y)) << p.x << "," << p.y;
@@ -174,6 +173,30 @@ TEST_F(seethrough, OverADesktopWindowWithoutRootWallpaperTheWindowShowsItsPictur
     EXPECT_EQ((unsigned long)px[2] << 16 | (unsigned long)px[1] << 8 | px[0], tdesktopwindow::stripe(o.x + p.x));
   }
   screenshot("seethrough-desktopwindow");
+}
+
+TEST_F(seethrough, ASecondaryWindowShowsTheWallpaperBeneathAndFollowsAMove) {
+  ASSERT_EQ(sh("hsetroot -add '#40ff00' -add '#8000ff' -gradient 120 >/dev/null 2>&1"), 0);
+  XSync(d, False);
+  tpane f(600, 200);
+  f.Show();
+  ASSERT_TRUE(until([&] { return shown(f); }));
+  Window w = Window(f.Handle());
+  const tpoint places[] = {{80, 10}, {150, 40}, {2, 38}};
+  // What lies beneath: the wallpaper pixmap itself.
+  Pixmap wallpaper = rootpixmap(d);
+  ASSERT_NE(wallpaper, 0u);
+  auto matches = [&] {
+    tpoint o = clientorigin(f);
+    for (auto p : places)
+      if (pixelat(d, w, 4 + p.x, 4 + p.y) != pixelat(d, wallpaper, o.x + p.x, o.y + p.y)) return false;
+    return true;
+  };
+  EXPECT_TRUE(until(matches));
+  f.SetBounds(100, 550, f.Width(), f.Height());
+  ASSERT_TRUE(until([&] { return clientorigin(f).x == 104 && clientorigin(f).y == 554; }));
+  EXPECT_TRUE(until(matches));
+  screenshot("seethrough-secondary");
 }
 
 TEST_F(seethrough, ASurfaceHostWindowThatDiesEndsNothing) {

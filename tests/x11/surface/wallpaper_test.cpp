@@ -141,6 +141,11 @@ TEST_F(desktoppicture, ADesktopWindowsOwnPictureEvenWhereAWindowCoversIt) {
   ASSERT_EQ(pixelat(d, root, 150, 150), 0xFFFFFFul) << "the cover should be on screen";
   auto p = picture(110, 120, 160, 8);
   for (int x = 0; x < 160; ++x) EXPECT_EQ(p[std::size_t(x)], tdesktopwindow::stripe(110 + x)) << x;
+  // Without the window manager's stacking list every window is asked.
+  XDeleteProperty(d, root, XInternAtom(d, "_NET_CLIENT_LIST_STACKING", False));
+  XSync(d, False);
+  p = picture(110, 120, 160, 8);
+  for (int x = 0; x < 160; x += 7) EXPECT_EQ(p[std::size_t(x)], tdesktopwindow::stripe(110 + x)) << x;
   XDestroyWindow(d, c);
 }
 

@@ -260,24 +260,6 @@ TEST(clipboard, ASessionReplacesWhatWasThereBefore) {
   EXPECT_EQ(cb.GetAsHandle(CF_DIB), nullptr);
 }
 
-TEST(globalmemory, ZeroFilledSizedAndLockCounted) {
-  hglobal g = tglobalmemory::Alloc(100, GMEM_MOVEABLE);
-  ASSERT_TRUE(g);
-  EXPECT_EQ(g->Size(), 100u);
-  std::uint8_t* p = g->Lock();
-  for (int i = 0; i < 100; ++i) ASSERT_EQ(p[i], 0);
-  EXPECT_EQ(g->LockCount(), 1);
-  EXPECT_TRUE(g->Unlock());
-  EXPECT_FALSE(g->Unlock());
-  EXPECT_EQ(tglobalmemory::Alloc(tglobalmemory::maxsize + 1), nullptr);
-  {
-    tgloballock lock(g);
-    EXPECT_EQ(lock.size(), 100u);
-    EXPECT_EQ(g->LockCount(), 1);
-  }
-  EXPECT_EQ(g->LockCount(), 0);
-}
-
 TEST(palette, EntriesNearestAndCopies) {
   const tpaletteentry e[3] = {{10, 20, 30, 0}, {200, 200, 200, 0}, {10, 20, 30, 0}};
   hpalette p = CreatePalette(e, 3);

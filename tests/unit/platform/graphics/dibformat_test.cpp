@@ -19,7 +19,7 @@ namespace {
 
 using bytes = std::vector<std::uint8_t>;
 
-void put(bytes& b, std::uint32_t v, int n) {
+void put(bytes& b, std::uint64_t v, int n) {
   for (int i = 0; i < n; ++i) b.push_back(std::uint8_t(v >> (8 * i)));
 }
 

@@ -1,6 +1,8 @@
 // The instance lock's folder and holder note.
 #include "platform/os/instancelock.h"
 #include "platform/os/process.h"
+#include "support/environment.h"
+#include "support/fixturetree.h"
 
 #include <gtest/gtest.h>
 
@@ -11,37 +13,14 @@
 namespace fs = std::filesystem;
 
 namespace {
-// Sets or clears an environment variable for one scope.
-class tenvironment {
- public:
-  tenvironment(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old, had_ = true;
-    if (value)
-      setenv(name, value, 1);
-    else
-      unsetenv(name);
-  }
-  ~tenvironment() {
-    if (had_)
-      setenv(name_, old_.c_str(), 1);
-    else
-      unsetenv(name_);
-  }
-
- private:
-  const char* name_;
-  std::string old_;
-  bool had_ = false;
-};
-
 std::string lockname() { return "quellix-locktest-" + std::to_string(currentprocessid()); }
 }  // namespace
 
 // A copy started with XDG_RUNTIME_DIR and one started without it meet the
 // same lock.
 TEST(instancelock, OneFolderWhateverTheEnvironment) {
-  const fs::path runtime = fs::temp_directory_path() / ("quellix-xdg-" + std::to_string(currentprocessid()));
-  fs::create_directories(runtime);
+  tfixturetree tree{"xdg"};
+  const fs::path runtime = tree.dir();
   fs::permissions(runtime, fs::perms::owner_all);
   std::string with, without;
   tlockhandle h;
@@ -64,12 +43,11 @@ TEST(instancelock, OneFolderWhateverTheEnvironment) {
   EXPECT_EQ(st.permissions() & (fs::perms::group_all | fs::perms::others_all), fs::perms::none);
   releasenamedlock(h);
   fs::remove(namedlockpath(lockname()));
-  fs::remove_all(runtime);
 }
 
 TEST(instancelock, TheFolderMustBeOursAndNoSymlink) {
-  const fs::path base = fs::temp_directory_path() / ("quellix-private-" + std::to_string(currentprocessid()));
-  fs::remove_all(base);
+  tfixturetree tree{"private"};
+  const fs::path base = tree.dir();
   fs::create_directories(base / "elsewhere");
   // New: made, closed to others.
   EXPECT_TRUE(privatefolder((base / "new").string()));
@@ -86,7 +64,6 @@ TEST(instancelock, TheFolderMustBeOursAndNoSymlink) {
   { std::FILE* f = std::fopen((base / "file").c_str(), "w"); std::fclose(f); }
   EXPECT_FALSE(privatefolder((base / "file").string()));
   EXPECT_FALSE(privatefolder(""));
-  fs::remove_all(base);
 }
 
 TEST(instancelock, TheHolderLeavesItsProcessId) {

@@ -1,9 +1,9 @@
-#include "platform/os/process.h"
 #include "platform/ui/commondialogs.h"
 
 #include <gtest/gtest.h>
 
 #include "platform/fake/scripteddialogs.h"
+#include "support/environment.h"
 
 TEST(FileFilter, SplitsDescriptionsAndPatterns) {
   struct {
@@ -95,9 +95,8 @@ TEST(CommonDialogs, OpenDialogPassesItsRequestAndKeepsTheNameWhenCancelled) {
 }
 
 TEST(CommonDialogs, WithoutADisplayEveryDialogAnswersCancelled) {
-  // No service installed and no display: the real dialogs cancel. make test
-  // runs every test with a display, so this one takes it away first.
-  setenvironmentvariable("DISPLAY", "");
+  // No service installed and no display (make test gives every test one): the real dialogs cancel.
+  tenvironment nodisplay("DISPLAY", nullptr);
   tcolordialog c(nullptr);
   c.Color = clRed;
   EXPECT_FALSE(c.Execute());

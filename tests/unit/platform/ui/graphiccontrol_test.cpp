@@ -3,11 +3,8 @@
 
 #include <memory>
 
-#include "gauge/displayhelpers.h"
 #include "platform/graphics/canvas.h"
-#include "platform/ui/eventloop.h"
 #include "platform/fake/headlesswindow.h"
-#include "platform/fake/manualloop.h"
 #include "platform/ui/form.h"
 #include "platform/ui/graphiccontrol.h"
 
@@ -91,20 +88,6 @@ TEST_F(graphiccontrol, ClientOriginIsOnTheScreenInsideTheFormsFrame) {
   ASSERT_EQ(form->FrameWidth(), SM_CXFRAME);
   EXPECT_EQ(c.ClientOrigin(), (tpoint{30 + SM_CXFRAME + 5, 40 + SM_CYFRAME + 6}));
   c.setParent(nullptr);
-}
-
-TEST(processmessageshelper, RunsWhatWaitsAndReturns) {
-  tmanualloop loop;
-  int ran = 0;
-  eventloop().post([&] {
-    ++ran;
-    eventloop().post([&] { ++ran; });
-  });
-  processmessages();
-  EXPECT_GE(ran, 1);
-  processmessages();
-  EXPECT_EQ(ran, 2);
-  EXPECT_EQ(loop.pendingcount(), 0u);
 }
 
 }  // namespace

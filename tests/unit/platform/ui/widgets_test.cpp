@@ -170,6 +170,20 @@ TEST_F(Widgets, EachKindFiresItsEventsAsTheSystemControlsDo) {
   check->setChecked(true);
   check->setChecked(false);
   EXPECT_EQ(log, "check check ");
+
+  // A focused list steps with the arrow keys, Home and End; each step is a change.
+  combo->setItems({"01fps", "02fps", "03fps"});
+  combo->setItemIndex(0);
+  combo->SetFocus();
+  picks = 0;
+  struct {
+    int key, index;
+  } steps[] = {{vk::Down, 1}, {vk::Down, 2}, {vk::Down, 2}, {vk::Up, 1}, {vk::Home, 0}, {vk::End, 2}};
+  for (auto st : steps) {
+    key(st.key);
+    EXPECT_EQ(combo->ItemIndex(), st.index) << st.key;
+  }
+  EXPECT_EQ(picks, 5);
 }
 
 TEST_F(Widgets, NotebookShowsOnePageAndDropsTheFocusOfAHiddenOne) {
@@ -270,6 +284,30 @@ TEST_F(Widgets, ClosingAModalFormAsksItAndCanFreeItAfterTheLoop) {
   EXPECT_TRUE(*freed);
   form = nullptr;
   delete freed;
+}
+
+TEST_F(Widgets, WhileAFormIsModalTheOthersTakeNoInput) {
+  tform mainform(nullptr);
+  mainform.AfterConstruction();
+  int keys = 0, downs = 0;
+  mainform.OnKeyDown = [&](tobject*, int&, tshiftstate) { ++keys; };
+  mainform.OnMouseDown = [&](tobject*, tmousebutton, tshiftstate, int, int) { ++downs; };
+  ok->ModalResult = mrOk;
+  loop.post([&] {
+    EXPECT_TRUE(mainform.InputBlocked());
+    EXPECT_FALSE(form->InputBlocked());
+    mainform.injectkey(true, 'R', ssCtrl);
+    mainform.injectmouse(tformwindowsink::mousedown, mbRight, 0, 5, 5);
+    ok->userclick();
+  });
+  form->ShowModal();
+  EXPECT_EQ(keys, 0);
+  EXPECT_EQ(downs, 0);
+  EXPECT_FALSE(mainform.InputBlocked());
+  mainform.injectkey(true, 'R', ssCtrl);
+  mainform.injectmouse(tformwindowsink::mousedown, mbRight, 0, 5, 5);
+  EXPECT_EQ(keys, 1);
+  EXPECT_EQ(downs, 1);
 }
 
 TEST_F(Widgets, AModalLoopThatCanNeverEndFailsInsteadOfHanging) {
