@@ -8,14 +8,19 @@ scripts/build.sh build >/dev/null || exit 1
 . scripts/xvfb.sh
 start_xvfb || exit 1
 scratch=$(mktemp -d)
-cleanup() { [ -n "${qpid:-}" ] && kill "$qpid" 2>/dev/null; wait 2>/dev/null; kill "$XVFB_PID" 2>/dev/null; rm -rf "$scratch"; }
+cleanup() {
+  if [ -n "${qpid:-}" ]; then kill "$qpid" 2>/dev/null; wait "$qpid" 2>/dev/null; fi
+  kill "$XVFB_PID" 2>/dev/null
+  rm -rf "$scratch"
+}
 trap cleanup EXIT
 hsetroot -add '#20406a' -add '#7aa0c8' -gradient 0 >/dev/null 2>&1
 # A scratch copy of the program with default settings, placed near the top left.
-cp build/quellix "$scratch/quellix"
+# Its own name: another copy of quellix may be running.
+cp build/quellix "$scratch/quellixshot"
 mkdir -p "$scratch/profile"
 printf 'firstboot,0\r\nleft,40\r\ntop,40\r\n' > "$scratch/profile/profile_mainform"
-"$scratch/quellix" &
+"$scratch/quellixshot" &
 qpid=$!
 for _ in $(seq 50); do
   wid=$(xdotool search --pid "$qpid" 2>/dev/null | head -1)

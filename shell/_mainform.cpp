@@ -18,6 +18,7 @@
 #include "platform/os/programpath.h"
 #include "platform/ui/application.h"
 #include "shell/striplayout.h"
+#include "shell/wizardlink.h"
 #include "util/systemhelpers.h"
 
 #ifndef QUELLIX_VERSION
@@ -240,6 +241,12 @@ void Tmainform::SaveProfile() {
   profile->writestring("wavefileatendcpubusy", wavefileatendcpubusy);
   profile->writebool("vertical", fvertical);
   profile->writeinteger(panelcontroltimer->name() + "_interval", panelcontroltimer->Interval());
+  // Saved now too, not only at exit: a wizard's changes must survive a crash or a kill.
+  try {
+    profile->save();
+  } catch (const std::exception&) {
+    // The store keeps its lines and tries again when it is released.
+  }
 }
 
 void Tmainform::StartUp() {
@@ -249,7 +256,7 @@ void Tmainform::StartUp() {
 
 void Tmainform::FirstBoot() {
   ttransparentprimaryform::FirstBoot();
-  // The property wizard opens here on its first page once it exists.
+  runpropertywizard(*this, 0);
 }
 
 void Tmainform::FormShow(tobject*) { layoutpanels(); }

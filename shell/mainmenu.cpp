@@ -8,6 +8,7 @@
 #include "platform/ui/messages.h"
 #include "shell/_mainform.h"
 #include "shell/striplayout.h"
+#include "shell/wizardlink.h"
 #include "util/systemhelpers.h"
 
 void Tmainform::createmenu() {
@@ -157,14 +158,14 @@ void Tmainform::KZ1Click(tobject*) {
 void Tmainform::CallPropertyButtonClick(tobject*) {
   writelog("{Quellix} - Call Property Wizard");
   processmessages();
-  // The property wizard runs here, modally, once it exists.
+  runpropertywizard(*this, -1);
   processmessages();
   writelog("{Quellix} - Release Property Wizard");
 }
 
 void Tmainform::KE1Click(tobject*) {
   processmessages();
-  // The event wizard runs here, modally, once it exists.
+  runeventwizard(*this);
   processmessages();
 }
 

@@ -22,8 +22,6 @@ tmenuitem* byletter(tmenuitem* parent, char letter) {
 }
 }  // namespace
 
-tfakemenuhost::tfakemenuhost() { setmenuhost(this); }
-tfakemenuhost::~tfakemenuhost() { setmenuhost(nullptr); }
 
 tmenuitem* tfakemenuhost::showmenu(tpopupmenu& menu, int x, int y) {
   popups.push_back({&menu, x, y});

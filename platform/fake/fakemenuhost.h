@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/fake/installed.h"
 #include "platform/ui/menu.h"
 
 class tfakemenuhost : public tmenuhost {
@@ -13,8 +14,7 @@ class tfakemenuhost : public tmenuhost {
     int x, y;
   };
   // Installs itself for its lifetime.
-  tfakemenuhost();
-  ~tfakemenuhost() override;
+  tfakemenuhost() = default;
   tfakemenuhost(const tfakemenuhost&) = delete;
   tfakemenuhost& operator=(const tfakemenuhost&) = delete;
 
@@ -28,4 +28,7 @@ class tfakemenuhost : public tmenuhost {
   std::string chooseletters;
   // Cleared after each opening: the user chooses once.
   tmenuitem* chosen = nullptr;
+
+ private:
+  tinstalled<tmenuhost, setmenuhost> installed_{this};
 };

@@ -1,8 +1,5 @@
 #include "platform/fake/scripteddialogs.h"
 
-tscripteddialogs::tscripteddialogs() { setdialogservice(this); }
-tscripteddialogs::~tscripteddialogs() { setdialogservice(nullptr); }
-
 namespace {
 template <class T>
 std::optional<T> next(std::deque<std::optional<T>>& script) {

@@ -7,13 +7,15 @@
 #include <optional>
 #include <vector>
 
+#include "platform/fake/installed.h"
 #include "platform/ui/commondialogs.h"
 
 class tscripteddialogs : public tdialogservice {
  public:
   // Installs itself as the dialog service for its lifetime.
-  tscripteddialogs();
-  ~tscripteddialogs() override;
+  tscripteddialogs() = default;
+  tscripteddialogs(const tscripteddialogs&) = delete;
+  tscripteddialogs& operator=(const tscripteddialogs&) = delete;
 
   struct colorcall {
     tcolor color;
@@ -43,4 +45,7 @@ class tscripteddialogs : public tdialogservice {
   bool choosecolor(tcolor& color, tcustomcolors& custom) override;
   bool choosefont(tfontchoice& font, bool latinonly) override;
   bool openfile(const topenfilerequest& request, std::string& filename) override;
+
+ private:
+  tinstalled<tdialogservice, setdialogservice> installed_{this};
 };

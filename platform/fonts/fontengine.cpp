@@ -217,7 +217,7 @@ std::unique_ptr<tfontstrike> makestrike(const std::string& name, int height, tfo
 
 void sharefontconfig() { fontconfigshared = true; }
 
-bool fontconfigready() { return engine().fcready; }
+bool usefontconfig() { return engine().fcready; }
 
 std::string substitutefontname(const std::string& name) {
   for (const auto& sub : substitutes)

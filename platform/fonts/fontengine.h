@@ -30,8 +30,11 @@ std::string substitutefontname(const std::string& name);
 // Another library of the process (the toolkit's Xft) keeps fontconfig objects
 // until exit: fontconfig is then left up at exit instead of finalised under it.
 void sharefontconfig();
-// Starts fontconfig once for the process (the engine hands it back at exit); false when it cannot start.
-bool fontconfigready();
+
+// Brings fontconfig up through the engine, which hands it back at exit, so
+// that other users of fontconfig in this room leave nothing behind; false
+// when fontconfig cannot start.
+bool usefontconfig();
 
 }  // namespace draw
 

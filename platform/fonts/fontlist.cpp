@@ -32,7 +32,7 @@ std::vector<std::string> fontfamilylist(const std::vector<tfontfamilyinfo>& face
 
 std::vector<tfontfamilyinfo> installedfontfaces() {
   std::vector<tfontfamilyinfo> out;
-  if (!draw::fontconfigready()) return out;
+  if (!draw::usefontconfig()) return out;
   FcPattern* pattern = FcPatternCreate();
   FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
   FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_CHARSET, nullptr);

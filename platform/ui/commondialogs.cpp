@@ -1,6 +1,7 @@
 #include "platform/ui/commondialogs.h"
 
 #include <cstdio>
+#include <utility>
 
 namespace {
 bool sameletters(std::string_view a, std::string_view b) {
@@ -112,7 +113,7 @@ tdialogservice* installedservice = nullptr;
 tdialogservice& realdialogservice();
 
 tdialogservice& dialogservice() { return installedservice ? *installedservice : realdialogservice(); }
-void setdialogservice(tdialogservice* service) { installedservice = service; }
+tdialogservice* setdialogservice(tdialogservice* service) { return std::exchange(installedservice, service); }
 
 tcolordialog::tcolordialog(tcomponent* owner) : tcomponent(owner) {}
 

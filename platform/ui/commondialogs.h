@@ -61,7 +61,8 @@ class tdialogservice {
 
 tdialogservice& dialogservice();
 // Installs a service (not owned); nullptr goes back to the real dialogs.
-void setdialogservice(tdialogservice* service);
+// Returns the one installed before (nullptr for the real dialogs), to be put back.
+tdialogservice* setdialogservice(tdialogservice* service);
 
 // The components the forms own.
 

@@ -79,5 +79,6 @@ class tmenuhost {
   virtual tmenuitem* showmenu(tpopupmenu& menu, int screenx, int screeny) = 0;
 };
 tmenuhost& menuhost();
-// nullptr puts the real one back. The caller keeps ownership.
-void setmenuhost(tmenuhost* host);
+// nullptr puts the real one back. The caller keeps ownership; the one
+// installed before (nullptr for the real one) is returned, to be put back.
+tmenuhost* setmenuhost(tmenuhost* host);

@@ -9,23 +9,9 @@
 #include <FL/fl_draw.H>
 
 #include "platform/ui/eventloop.h"
+#include "platform/x11/fltkfonts.h"
 
-Fl_Font dialogfont() {
-  // Four slots well above the ones FLTK fills itself: widgets draw bold and
-  // italic text in the font numbers after theirs (FL_BOLD, FL_ITALIC added),
-  // and an unregistered number crashes FLTK.
-  constexpr Fl_Font slot = Fl_Font(FL_FREE_FONT + 40);
-  static_assert(slot % 4 == 0);
-  static bool registered = false;
-  if (!registered) {
-    Fl::set_font(slot, " IPAPGothic");
-    Fl::set_font(Fl_Font(slot + FL_BOLD), "BIPAPGothic");
-    Fl::set_font(Fl_Font(slot + FL_ITALIC), "IIPAPGothic");
-    Fl::set_font(Fl_Font(slot + FL_BOLD + FL_ITALIC), "PIPAPGothic");
-    registered = true;
-  }
-  return slot;
-}
+Fl_Font dialogfont() { return fltkfamily("IPAPGothic"); }
 
 void usedialogfont(Fl_Group* g) {
   g->labelfont(dialogfont());

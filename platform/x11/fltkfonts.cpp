@@ -5,27 +5,32 @@
 #include <map>
 #include <string>
 
-Fl_Font fltkfont(const tfont& font) {
+Fl_Font fltkfamily(const std::string& family) {
+  // Four slots a family, in FLTK's order (FL_BOLD = 1, FL_ITALIC = 2): widgets
+  // draw bold or italic text in the number after the plain one, and a number
+  // nobody registered crashes FLTK.
   static std::map<std::string, Fl_Font> registered;
+  static std::map<std::string, bool> names;  // FLTK keeps the pointers: they live as long as the program
   static Fl_Font next = FL_FREE_FONT;
-  // Xft names carry the style in their first character.
-  char style = ' ';
-  bool bold = font.Style() & fsBold, italic = font.Style() & fsItalic;
-  if (bold && italic)
-    style = 'P';
-  else if (bold)
-    style = 'B';
-  else if (italic)
-    style = 'I';
-  std::string name = style + font.FaceFamily();
-  auto it = registered.find(name);
+  static_assert(FL_FREE_FONT % 4 == 0 && FL_BOLD == 1 && FL_ITALIC == 2);
+  auto it = registered.find(family);
   if (it != registered.end()) return it->second;
-  Fl_Font f = next;
-  next = Fl_Font(next + 1);
-  // FLTK keeps the pointer: the map's key lives as long as the program.
-  auto res = registered.emplace(name, f);
-  Fl::set_font(f, res.first->first.c_str());
-  return f;
+  const Fl_Font base = next;
+  next = Fl_Font(next + 4);
+  registered.emplace(family, base);
+  const char styles[4] = {' ', 'B', 'I', 'P'};  // Xft names carry the style in their first character
+  for (int i = 0; i < 4; ++i) {
+    auto name = names.emplace(styles[i] + family, true).first;
+    Fl::set_font(Fl_Font(base + i), name->first.c_str());
+  }
+  return base;
+}
+
+Fl_Font fltkfont(const tfont& font) {
+  int style = 0;
+  if (font.Style() & fsBold) style += FL_BOLD;
+  if (font.Style() & fsItalic) style += FL_ITALIC;
+  return Fl_Font(fltkfamily(font.FaceFamily()) + style);
 }
 
 int fltkfontsize(const tfont& font) {

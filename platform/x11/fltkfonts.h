@@ -6,7 +6,12 @@
 
 #include "platform/graphics/font.h"
 
+#include <string>
+
 Fl_Font fltkfont(const tfont& font);
+// The plain slot of a family (the Xft family name); bold, italic and both
+// follow it, as FLTK expects.
+Fl_Font fltkfamily(const std::string& family);
 // FLTK sizes are pixel sizes: the em height.
 int fltkfontsize(const tfont& font);
 Fl_Color fltkcolor(tcolor c);

@@ -7,10 +7,12 @@
 #include <FL/x.H>
 
 #include <cctype>
+#include <utility>
 #include <vector>
 
 #include "platform/fonts/fontengine.h"
 #include "platform/ui/menu.h"
+#include "platform/x11/fltkfonts.h"
 #include "platform/x11/xdisplay.h"
 
 namespace {
@@ -19,8 +21,7 @@ namespace {
 Fl_Font menufont() {
   static Fl_Font f = [] {
     draw::sharefontconfig();
-    Fl::set_font(FL_FREE_FONT, " IPAPGothic");
-    return Fl_Font(FL_FREE_FONT);
+    return fltkfamily("IPAPGothic");
   }();
   return f;
 }
@@ -125,4 +126,4 @@ tmenuhost& menuhost() {
   return current() ? *current() : real;
 }
 
-void setmenuhost(tmenuhost* host) { current() = host; }
+tmenuhost* setmenuhost(tmenuhost* host) { return std::exchange(current(), host); }

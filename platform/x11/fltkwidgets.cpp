@@ -2,6 +2,8 @@
 // Fl_Wizard with a group per page, check box, edit, label, button; status bar,
 // image and bevel draw themselves in the classic look.
 #include "platform/x11/fltkwidgets.h"
+
+#include "platform/x11/fltkdropdown.h"
 #include "platform/x11/fltkcustomcontrol.h"
 #include "platform/x11/fltktreeview.h"
 
@@ -154,6 +156,11 @@ class teditpeer : public tfltkpeer {
     return e;
   }
   Fl_Input* input() const { return static_cast<Fl_Input*>(fw_); }
+  // Focused by the keys (Tab, an accelerator) or by code, an edit selects its whole text.
+  void focus() override {
+    tfltkpeer::focus();
+    if (Fl::focus() == input()) input()->position(input()->size(), 0);
+  }
   void applytext() override {
     if (w_->Caption() != input()->value()) input()->value(w_->Caption().c_str());
   }
@@ -176,11 +183,35 @@ class tcomboboxpeer : public tfltkpeer {
   tcomboboxpeer(twidget* w, Fl_Group* p, std::weak_ptr<tfltkhost*> h) : tfltkpeer(w, make(w), p, std::move(h)) {}
 
  private:
+  // The box as Fl_Choice draws it; the open list is ours, with DropDownCount rows.
+  class twidget_ : public tpeered<Fl_Choice> {
+   public:
+    explicit twidget_(tcombobox* c) : tpeered<Fl_Choice>(c), combo_(c) {}
+    int handle(int event) override {
+      bool open = false;
+      if (event == FL_PUSH && Fl::event_button() == FL_LEFT_MOUSE) {
+        take_focus();
+        open = true;
+      }
+      if (event == FL_KEYBOARD && Fl::focus() == this) {
+        int k = Fl::event_key();
+        bool alt = Fl::event_state() & FL_ALT;
+        open = k == FL_F + 4 || (alt && (k == FL_Down || k == FL_Up)) || (k == ' ' && !alt);
+      }
+      if (!open) return tpeered<Fl_Choice>::handle(event);
+      if (!active_r()) return 1;
+      int i = fltkdropdown(this, combo_->Items(), combo_->ItemIndex(), combo_->DropDownCount, textfont(), textsize());
+      if (i >= 0) combo_->userselect(i);
+      return 1;
+    }
+
+   private:
+    tcombobox* combo_;
+  };
+
   static Fl_Widget* make(twidget* w) {
-    auto* c = new tpeered<Fl_Choice>(w);
+    auto* c = new twidget_(static_cast<tcombobox*>(w));
     c->down_box(FL_BORDER_BOX);
-    c->callback([](Fl_Widget* fw, void* o) { static_cast<tcombobox*>(o)->userselect(static_cast<Fl_Choice*>(fw)->value()); },
-                w);
     return c;
   }
   Fl_Choice* choice() const { return static_cast<Fl_Choice*>(fw_); }

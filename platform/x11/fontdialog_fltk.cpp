@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/x11/fltkfonts.h"
 #include "platform/fonts/fontlist.h"
 #include "platform/x11/commondialogs_fltk.h"
 #include "platform/x11/dialogkit.h"
@@ -45,11 +46,10 @@ class tfontsample : public Fl_Box {
 
   void draw() override {
     draw_box(FL_DOWN_BOX, FL_WHITE);
-    static const Fl_Font slot = Fl_Font(FL_FREE_FONT + 44);  // after the dialog font's four
-    // Xft names: the first character is the style (' ' plain, 'B', 'I', 'P' bold italic).
-    static const char codes[4] = {' ', 'I', 'B', 'P'};
-    name_ = std::string(1, codes[styleindex(font.style)]) + font.name;
-    Fl::set_font(slot, name_.c_str());
+    int style = 0;
+    if (font.style & fsBold) style += FL_BOLD;
+    if (font.style & fsItalic) style += FL_ITALIC;
+    const Fl_Font slot = Fl_Font(fltkfamily(font.name) + style);
     int px = font.size * 96 / 72;
     if (px < 1) px = 1;
     fl_push_clip(x() + 2, y() + 2, w() - 4, h() - 4);
@@ -63,9 +63,6 @@ class tfontsample : public Fl_Box {
     if (font.style & fsStrikeOut) fl_rectf(tx, ty - px / 3, tw, px / 14 + 1);
     fl_pop_clip();
   }
-
- private:
-  std::string name_;  // FLTK keeps the pointer
 };
 
 class tfontdialogwindow {

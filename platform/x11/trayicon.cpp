@@ -24,6 +24,8 @@ constexpr long SYSTEM_TRAY_REQUEST_DOCK = 0;
 constexpr int iconsize = 22;
 constexpr double tipdelay = 0.5;  // seconds the pointer rests before the tip shows
 constexpr tcolor tipcolor = rgb(255, 255, 225);
+constexpr double retryinterval = 1.0;
+constexpr int maxretries = 5;
 
 Atom trayselection(Display* d) {
   std::string name = "_NET_SYSTEM_TRAY_S" + std::to_string(DefaultScreen(d));
@@ -50,7 +52,10 @@ class txtrayicon : public ttrayicon {
     if (!installed) Fl::add_system_handler(systemhandler, nullptr);
     installed = true;
     subscription_ = desktop().subscribe([this](int changes) {
-      if ((changes & dctray) && added_) dock();
+      if ((changes & dctray) && added_) {
+        retries_ = 0;
+        dock();
+      }
     });
   }
 
@@ -59,6 +64,7 @@ class txtrayicon : public ttrayicon {
     desktop().unsubscribe(subscription_);
     std::erase(live(), this);
     Fl::remove_timeout(showtip, this);
+    Fl::remove_timeout(retrydock, this);
     destroywindows();
   }
 
@@ -75,6 +81,7 @@ class txtrayicon : public ttrayicon {
 
   bool add() override {
     added_ = true;
+    retries_ = 0;
     if (!d_) return false;
     if (!window_) makewindow();
     return dock();
@@ -84,6 +91,7 @@ class txtrayicon : public ttrayicon {
     added_ = false;
     if (!d_) return;
     Fl::remove_timeout(showtip, this);
+    Fl::remove_timeout(retrydock, this);
     // A window that goes is what every notification area understands as the icon leaving.
     destroywindows();
   }
@@ -192,7 +200,17 @@ class txtrayicon : public ttrayicon {
     ev.xclient.data.l[2] = long(window_);
     txerrortrap trap(d_);
     XSendEvent(d_, tray, False, NoEventMask, &ev);
+    // A notification area that has only just taken its selection may miss the request: ask again.
+    Fl::remove_timeout(retrydock, this);
+    if (retries_ < maxretries) Fl::add_timeout(retryinterval, retrydock, this);
     return !trap.failed();
+  }
+
+  static void retrydock(void* self) {
+    auto* icon = static_cast<txtrayicon*>(self);
+    if (!icon->added_ || icon->docked_) return;
+    ++icon->retries_;
+    icon->dock();
   }
 
   void destroywindows() {
@@ -231,6 +249,7 @@ class txtrayicon : public ttrayicon {
           hidetip();
         } else {
           docked_ = true;
+          retries_ = 0;
         }
         break;
       case DestroyNotify:
@@ -397,6 +416,7 @@ class txtrayicon : public ttrayicon {
   int depth_ = 0;
   int width_ = 0, height_ = 0, tipw_ = 0, tiph_ = 0;
   bool added_ = false, docked_ = false;
+  int retries_ = 0;
   ticonimage icon_;
   std::string tip_;
   tpoint pointer_;

@@ -9,7 +9,6 @@
 
 #include "platform/fake/scripteddialogs.h"
 #include "support/fixturetree.h"
-#include "platform/os/process.h"
 #include "util/texthelpers.h"
 
 namespace fs = std::filesystem;

@@ -76,7 +76,8 @@ TEST_F(MainForm, ThirteenPanelsInComponentOrderWithTheirPlacedValues) {
 }
 
 TEST_F(MainForm, TimersAndTheirIntervals) {
-  writeprofile("mainform", "panelcontroltimer_interval,200\r\n");
+  // Not the first start: that would open the property wizard.
+  writeprofile("mainform", "panelcontroltimer_interval,200\r\nfirstboot,0\r\n");
   create();
   EXPECT_EQ(form->panelcontroltimer->Interval(), 200);
   EXPECT_TRUE(form->panelcontroltimer->Enabled());
@@ -266,7 +267,7 @@ TEST_F(MainForm, SettingsComeBackFromTheProfile) {
 
 TEST_F(MainForm, EraseMirrorFiresOnceWhetherOrNotItIsOn) {
   for (bool on : {false, true}) {
-    writeprofile("mainform", std::string("erasemirror,") + (on ? "1" : "0") + "\r\n");
+    writeprofile("mainform", std::string("erasemirror,") + (on ? "1" : "0") + "\r\nfirstboot,0\r\n");
     hwnd other = ws.createwindow("other");
     create();
     form->StartUp();

@@ -24,6 +24,8 @@
 #include "platform/os/programpath.h"
 #include "platform/os/sharedmemory.h"
 #include "platform/ui/application.h"
+#include "platform/ui/timer.h"
+#include "platform/ui/widgets.h"
 #include "shell/_mainform.h"
 #include "util/systemhelpers.h"
 #include "util/texthelpers.h"
@@ -103,6 +105,16 @@ class mainformfixture : public ::testing::Test {
     for (int i = 0; i < Tmainform::panelcount; ++i) form->panel(i)->setVisible((mask >> i) & 1);
   }
 
+  // From now on every modal window that runs its loop is closed at once (a wizard opened by a command).
+  void closemodalforms() {
+    closer = std::make_unique<ttimer>(nullptr);
+    closer->setInterval(5);
+    closer->OnTimer = [](tobject*) {
+      for (int i = 0; i < application()->componentcount(); ++i)
+        if (auto* f = dynamic_cast<tform*>(application()->component(i)); f && f->Modal()) f->setModalResult(mrCancel);
+    };
+  }
+
   tmanualloop loop;
   tsimulatedsystem sys;
   tfakewindowsystem ws;
@@ -115,4 +127,5 @@ class mainformfixture : public ::testing::Test {
   hwnd console = 0;
   std::vector<hwnd> slots;
   std::unique_ptr<tsharedmemory> consoleblock, faceblock;
+  std::unique_ptr<ttimer> closer;
 };

@@ -172,8 +172,9 @@ TEST_F(MainMenu, AccessLettersAndShortcutsChooseTheirItems) {
   menus.chooseletters = "mS";  // 1fps
   form->MainPopupMenu->Popup(0, 0);
   EXPECT_EQ(form->panelcontroltimer->Interval(), 1000);
-  // Ctrl+R and Ctrl+E act without opening the menu.
+  // Ctrl+R and Ctrl+E act without opening the menu; each wizard is closed as soon as it runs.
   std::size_t opened = menus.popups.size();
+  closemodalforms();
   form->injectkey(true, 'R', ssCtrl);
   EXPECT_EQ(takelog(), (std::vector<std::string>{"{Quellix} - Call Property Wizard",
                                                  "{Quellix} - Release Property Wizard"}));
@@ -392,6 +393,7 @@ namespace {
 using MainMenu = mainformfixture;
 
 TEST_F(MainMenu, TheTrayIconsRightClickOpensTheMenuAtThePointer) {
+  writeprofile("mainform", "firstboot,0\r\n");  // no property wizard
   create();
   form->StartUp();
   form->Hide();

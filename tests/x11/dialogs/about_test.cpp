@@ -83,8 +83,11 @@ TEST_F(XDialogs, AboutOpensWithTextsAndIconAndEndsOnEnterEscapeAndClose) {
           return (p & 0xFF) > 160 && ((p >> 8) & 0xFF) < 100 && (p >> 16) < 100;
         });
         trect e = f->applicationnameedit->BoundsRect();
-        seen.darkpixels = countpixels(w, e.left + 3, e.top + 3, e.width() - 6, e.height() - 6,
-                                      [](unsigned long p) { return (p & 0xFF) < 80 && (p >> 16) < 80; });
+        // Text pixels: dark on the grey face, or white where the focused edit shows its text selected.
+        seen.darkpixels = countpixels(w, e.left + 3, e.top + 3, e.width() - 6, e.height() - 6, [](unsigned long p) {
+          unsigned r = p >> 16, g = (p >> 8) & 0xFF, b = p & 0xFF;
+          return (r < 80 && g < 80 && b < 80) || (r > 220 && g > 220 && b > 220);
+        });
         if (ender == byenter) screenshot("about");
         sendfamily();
         return;

@@ -110,3 +110,34 @@ TEST_F(XDialogs, WidgetsTakeTheUsersKeysAndClicks) {
   EXPECT_TRUE(until([&] { return oks == 1; }));
   EXPECT_EQ(f.ModalResult(), mrOk);
 }
+
+// A long list (the refresh rates) opens on the screen and a pick far from the
+// current item arrives.
+TEST_F(XDialogs, ALongListOpensOnScreen) {
+  tsampleform f(nullptr);
+  f.SetBounds(100, 500, f.Width(), f.Height());
+  std::vector<std::string> rates;
+  for (int i = 1; i <= 60; ++i) rates.push_back((i < 10 ? "0" : "") + std::to_string(i) + "fps");
+  f.combo->setItems(rates);
+  f.combo->setItemIndex(29);
+  f.Show();
+  Window w = Window(f.Handle());
+  ASSERT_TRUE(until([&] { return viewable(w) && parentof(w) != DefaultRootWindow(d); }));
+  std::string id = std::to_string(w);
+  run("xdotool windowactivate --sync " + id + " 2>&1");
+  pump(200);
+  std::string shot = std::string(QUELLIX_BINARY_DIR) + "/screenshots/widgets-longlist.png";
+  run("sh -c '(sleep 0.6; import -window root " + shot + "; xdotool key Down Down Down Return) >/dev/null 2>&1 &'");
+  run("xdotool mousemove --window " + id + " 60 81 click 1");
+  EXPECT_TRUE(until([&] { return f.combo->ItemIndex() == 32; })) << f.combo->ItemIndex();
+  EXPECT_EQ(f.combo->Text(), "33fps");
+  // Open again: eight rows around the chosen one, from "29fps"; a click on the first row picks it.
+  run("sh -c '(sleep 0.6; xdotool mousemove --window " + id + " 60 98 click 1) >/dev/null 2>&1 &'");
+  run("xdotool mousemove --window " + id + " 60 81 click 1");
+  EXPECT_TRUE(until([&] { return f.combo->ItemIndex() == 28; })) << f.combo->ItemIndex();
+  // Escape closes it without a change.
+  run("sh -c '(sleep 0.6; xdotool key Escape) >/dev/null 2>&1 &'");
+  run("xdotool mousemove --window " + id + " 60 81 click 1");
+  pump(1200);
+  EXPECT_EQ(f.combo->ItemIndex(), 28);
+}

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "platform/ui/application.h"
+#include "support/run.h"
 #include "support/x11/askclose.h"
 
 // Whether the caller gave a display (server.cpp then starts one of the tests' own).
@@ -93,17 +94,8 @@ class XDialogs : public ::testing::Test {
     return parent;
   }
   // The output of a command (for X clients such as xprop).
-  static std::string run(const std::string& cmd) {
-    std::string out;
-    // Never wait on a client for long: a stuck one fails the test instead.
-    if (FILE* p = popen(("timeout 5 " + cmd).c_str(), "r")) {
-      char buf[4096];
-      std::size_t n;
-      while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-      pclose(p);
-    }
-    return out;
-  }
+  // Never waits on a client for long: a stuck one fails the test instead.
+  static std::string run(const std::string& cmd) { return ::run("timeout 5 " + cmd).output; }
   // Pixels of a window rectangle that pass a test of their 0xRRGGBB value.
   template <typename P>
   int countpixels(Window w, int x, int y, int width, int height, P pred) {

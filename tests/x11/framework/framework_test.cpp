@@ -18,6 +18,7 @@
 #include "platform/os/sharedmemory.h"
 #include "platform/ui/application.h"
 #include "platform/ui/desktop.h"
+#include "platform/ui/messages.h"
 #include "util/texthelpers.h"
 
 namespace {
@@ -259,9 +260,17 @@ TEST_F(XFramework, HandleBlockNamesTheClientWindow) {
   EXPECT_NE(parentof(w), DefaultRootWindow(d));
 }
 
+struct tmovesform : txform {
+  std::vector<std::intptr_t> moves;
+  std::intptr_t WndProc(unsigned msg, std::uintptr_t w, std::intptr_t l) override {
+    if (msg == WM_MOVE) moves.push_back(l);
+    return txform::WndProc(msg, w, l);
+  }
+};
+
 TEST_F(XFramework, KeysMoveAndResizeTheRealWindowUnlessLocked) {
   startwm();
-  txform f;
+  tmovesform f;
   f.StartUp();
   Window w = f.Handle();
   ASSERT_TRUE(until([&] { return viewable(w); }));
@@ -271,6 +280,8 @@ TEST_F(XFramework, KeysMoveAndResizeTheRealWindowUnlessLocked) {
   sendkey(w, XK_Down, ControlMask | ShiftMask);
   ASSERT_TRUE(until([&] { return screenrect(w).left == start.left + 1 && screenrect(w).top == start.top + 4; }))
       << screenrect(w).left << "," << screenrect(w).top;
+  // The window's moves reach the form as WM_MOVE with the client area's new origin.
+  ASSERT_TRUE(until([&] { return !f.moves.empty() && f.moves.back() == makelparam(start.left + 5, start.top + 8); }));
   sendkey(w, XK_Right, Mod1Mask | ShiftMask);
   sendkey(w, XK_Up, Mod1Mask);
   ASSERT_TRUE(until([&] { return screenrect(w).width() == start.width() + 4 && screenrect(w).height() == start.height() - 1; }));

@@ -90,6 +90,9 @@ class Process : public ::testing::Test {
     fs::create_directories(dir);
     exe = (dir / ("quellixtest" + std::to_string(getpid()))).string();
     fs::copy_file(fs::path(QUELLIX_BINARY_DIR) / "quellix", exe);
+    // Not the first start, which would open the property wizard beside the main window.
+    fs::create_directories(dir / "profile");
+    std::ofstream(dir / "profile" / "profile_mainform", std::ios::binary) << "firstboot,0\r\n";
   }
   void TearDown() override {
     for (pid_t p : started) {

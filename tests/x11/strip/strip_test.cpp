@@ -50,6 +50,9 @@ class strip : public ::testing::Test {
     // A name of its own: one copy runs per executable name, and another may run elsewhere.
     exe = tree->path("quellixstrip" + std::to_string(getpid()));
     fs::copy_file(fs::path(QUELLIX_BINARY_DIR) / "quellix", exe);
+    // Not the first start, which would open the property wizard over the strip.
+    fs::create_directories(tree->path("profile"));
+    std::ofstream(tree->path("profile/profile_mainform"), std::ios::binary) << "firstboot,0\r\n";
     ASSERT_EQ(run("hsetroot -add '#ff4000' -add '#2040ff' -gradient 30 >/dev/null 2>&1").status, 0);
   }
   void TearDown() override {

@@ -5,10 +5,12 @@
 #include <memory>
 
 #include "platform/fake/fakedesktop.h"
+#include "platform/fake/fakemenuhost.h"
 #include "platform/fake/fakescreen.h"
 #include "platform/fake/fakesound.h"
 #include "platform/fake/fakewindowsystem.h"
 #include "platform/fake/manualloop.h"
+#include "platform/fake/scripteddialogs.h"
 #include "platform/fake/simulatedsystem.h"
 
 namespace {
@@ -37,8 +39,12 @@ TEST(installeddoubles, EveryKindPutsBackTheOneBefore) {
   tfakesounddevice sound;
   tmanualloop loop;
   tfakedesktop desk;
+  tfakemenuhost menus;
+  tscripteddialogs dialogs;
   {
     tfakedesktop desk2;
+    tfakemenuhost menus2;
+    tscripteddialogs dialogs2;
     tsimulatedsystem sys2;
     tfakewindowsystem ws2;
     tfakesounddevice sound2;
@@ -48,8 +54,12 @@ TEST(installeddoubles, EveryKindPutsBackTheOneBefore) {
     EXPECT_EQ(&sounddevice(), &sound2);
     EXPECT_EQ(&eventloop(), &loop2);
     EXPECT_EQ(&desktop(), &desk2);
+    EXPECT_EQ(&menuhost(), &menus2);
+    EXPECT_EQ(&dialogservice(), &dialogs2);
   }
   EXPECT_EQ(&desktop(), &desk);
+  EXPECT_EQ(&menuhost(), &menus);
+  EXPECT_EQ(&dialogservice(), &dialogs);
   EXPECT_EQ(&systeminfo(), &sys);
   EXPECT_EQ(&windowsystem(), &ws);
   EXPECT_EQ(&sounddevice(), &sound);

@@ -1,0 +1,236 @@
+// The wizards as a user meets them in build/quellix on a desktop with a window
+// manager: the first start opens the property wizard on its first page, Ctrl+R
+// opens it where it was left, unticking the CPU panel lays the strip out again
+// on screen, and the event wizard's test sounds the beep. Every page is saved
+// as a screenshot (build/screenshots/) for a person to look at.
+#include <gtest/gtest.h>
+// After gtest: Xlib defines None and Bool as macros.
+#include <X11/XKBlib.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <thread>
+
+#include "support/fixturetree.h"
+#include "support/run.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+unsigned long pixelat(Display* d, Drawable w, int x, int y) {
+  XImage* img = XGetImage(d, w, x, y, 1, 1, AllPlanes, ZPixmap);
+  if (!img) return ~0ul;
+  unsigned long p = XGetPixel(img, 0, 0) & 0xFFFFFF;
+  XDestroyImage(img);
+  return p;
+}
+
+class wizards : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs DISPLAY (an X server)";
+    for (int i = 0; i < 50 && !(d = XOpenDisplay(nullptr)); ++i) usleep(100000);
+    ASSERT_NE(d, nullptr);
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    root = DefaultRootWindow(d);
+    tree = std::make_unique<tfixturetree>("wizards");
+    exe = tree->path("quellixwizards" + std::to_string(getpid()));
+    fs::copy_file(fs::path(QUELLIX_BINARY_DIR) / "quellix", exe);
+    fs::create_directories(tree->path("profile"));
+    ASSERT_EQ(run("hsetroot -add '#ff4000' -add '#2040ff' -gradient 30 >/dev/null 2>&1").status, 0);
+  }
+  void TearDown() override {
+    if (pid > 0 && alive()) {
+      kill(pid, SIGTERM);
+      until([&] { return !alive(); }, 5000);
+    }
+    tree.reset();
+    if (d) XCloseDisplay(d);
+  }
+  void profile(const std::string& owner, const std::string& text) {
+    std::ofstream(tree->path("profile/profile_" + owner), std::ios::binary) << text;
+  }
+  std::string profile(const std::string& owner) const {
+    std::ifstream in(tree->path("profile/profile_" + owner));
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  void start() {
+    tcommandresult r = run("'" + exe + "' >/dev/null 2>'" + tree->path("err") + "' & echo $!");
+    pid = std::atoi(r.output.c_str());
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(until([&] { return (main = find("^Quellix$")) != 0; }, 10000));
+    pause(500);
+  }
+  bool alive() const { return pid > 0 && kill(pid, 0) == 0; }
+  bool until(const std::function<bool()>& done, int ms = 5000) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end) {
+      XSync(d, False);
+      if (done()) return true;
+      pause(20);
+    }
+    return done();
+  }
+  // Our viewable window whose title matches.
+  Window find(const std::string& title) {
+    tcommandresult r =
+        run("xdotool search --all --pid " + std::to_string(pid) + " --name '" + title + "' 2>/dev/null");
+    std::istringstream in(r.output);
+    unsigned long id = 0;
+    while (in >> id) {
+      XWindowAttributes a;
+      if (XGetWindowAttributes(d, Window(id), &a) && a.map_state == IsViewable) return Window(id);
+    }
+    return 0;
+  }
+  Window wizard() { return find("Property Wizard"); }
+  void keys(Window w, const std::string& k) {
+    run("xdotool windowactivate --sync " + std::to_string(w) + " >/dev/null 2>&1; xdotool key --delay 80 " + k);
+    pause(300);
+  }
+  void screenshot(Window w, const std::string& name) {
+    XSync(d, False);
+    pause(200);
+    std::string dir = std::string(QUELLIX_BINARY_DIR) + "/screenshots";
+    run("mkdir -p '" + dir + "' && import -window " + std::to_string(w) + " '" + dir + "/" + name + ".png' 2>/dev/null");
+  }
+  // Closes the property wizard with Escape and waits for it to be saved.
+  void escape(Window w) {
+    keys(w, "Escape");
+    ASSERT_TRUE(until([&] { return wizard() == 0; }));
+    pause(300);
+  }
+
+  Display* d = nullptr;
+  Window root = 0, main = 0;
+  std::unique_ptr<tfixturetree> tree;
+  std::string exe;
+  int pid = 0;
+};
+
+TEST_F(wizards, TheFirstStartOpensThePropertyWizardOnItsFirstPage) {
+  start();
+  Window w = 0;
+  ASSERT_TRUE(until([&] { return (w = wizard()) != 0; }, 10000)) << "no wizard at the first start";
+  // Client 449 x 331 (the window manager's frame is outside it).
+  XWindowAttributes a;
+  ASSERT_TRUE(XGetWindowAttributes(d, w, &a));
+  EXPECT_EQ(a.width, 449);
+  EXPECT_EQ(a.height, 331);
+  screenshot(w, "propertywizard-firststart");
+  keys(w, "ctrl+Tab ctrl+Tab");
+  escape(w);
+  EXPECT_NE(profile("propertywizardform").find("lastpage,2"), std::string::npos) << profile("propertywizardform");
+  EXPECT_NE(profile("mainform").find("firstboot,0"), std::string::npos);
+}
+
+TEST_F(wizards, CtrlROpensThePropertyWizardWhereItWasLeftAndShowsEveryPage) {
+  profile("mainform", "firstboot,0\r\n");
+  profile("propertywizardform", "lastpage,0\r\n");
+  start();
+  EXPECT_EQ(wizard(), 0u) << "not the first start: no wizard";
+  keys(main, "ctrl+r");
+  Window w = 0;
+  ASSERT_TRUE(until([&] { return (w = wizard()) != 0; }));
+  for (int page = 0; page < 14; ++page) {
+    screenshot(w, "propertywizard-page" + std::to_string(page));
+    if (page < 13) keys(w, "ctrl+Tab");
+  }
+  keys(w, "ctrl+shift+Tab");
+  escape(w);
+  EXPECT_NE(profile("propertywizardform").find("lastpage,12"), std::string::npos) << profile("propertywizardform");
+  keys(main, "ctrl+r");
+  ASSERT_TRUE(until([&] { return (w = wizard()) != 0; }));
+  keys(w, "ctrl+Tab");
+  escape(w);
+  EXPECT_NE(profile("propertywizardform").find("lastpage,13"), std::string::npos) << profile("propertywizardform");
+}
+
+TEST_F(wizards, UntickingTheCpuPanelLaysTheStripOutAgainOnScreen) {
+  profile("mainform", "firstboot,0\r\n");
+  profile("propertywizardform", "lastpage,2\r\n");
+  start();
+  const int frame = 4;
+  auto paperat = [&](int x, int y) {
+    Atom type;
+    int format;
+    unsigned long n, after;
+    unsigned char* data = nullptr;
+    XGetWindowProperty(d, root, XInternAtom(d, "_XROOTPMAP_ID", False), 0, 1, False, XA_PIXMAP, &type, &format, &n,
+                       &after, &data);
+    Pixmap p = data ? *reinterpret_cast<Pixmap*>(data) : 0;
+    if (data) XFree(data);
+    int ox = 0, oy = 0;
+    Window child;
+    XTranslateCoordinates(d, main, root, 0, 0, &ox, &oy, &child);
+    return pixelat(d, p, ox + x, oy + y);
+  };
+  // Five panels 69 wide from x 4, 74 apart: x 75 lies in the gap between the first two.
+  auto gap = [&](int x) { return pixelat(d, main, frame + x, frame + 15) == paperat(frame + x, frame + 15); };
+  ASSERT_TRUE(until([&] { return gap(75); })) << "the five-panel strip is not on screen";
+  keys(main, "ctrl+r");
+  Window w = 0;
+  ASSERT_TRUE(until([&] { return (w = wizard()) != 0; }));
+  keys(w, "alt+i");  // CPU負荷(&I)
+  // Four panels share the strip: the first one now covers x 75, and a gap opens near x 97.
+  EXPECT_TRUE(until([&] { return !gap(75); })) << "the strip was not laid out again";
+  screenshot(root, "propertywizard-cpu-unticked");
+  keys(w, "alt+i");
+  EXPECT_TRUE(until([&] { return gap(75); })) << "the CPU panel did not come back in its place";
+  escape(w);
+  EXPECT_EQ(profile("mainform").find("firstboot,1"), std::string::npos);
+}
+
+TEST_F(wizards, TheEventWizardsTestSoundsTheBeep) {
+  profile("mainform", "firstboot,0\r\nwavefileatendcpubusy,beep\r\n");
+  start();
+  int opcode, event, error, major = XkbMajorVersion, minor = XkbMinorVersion;
+  ASSERT_TRUE(XkbQueryExtension(d, &opcode, &event, &error, &major, &minor)) << "no XKB: the bell cannot be seen";
+  XkbSelectEvents(d, XkbUseCoreKbd, XkbBellNotifyMask, XkbBellNotifyMask);
+  keys(main, "ctrl+e");
+  Window w = 0;
+  ASSERT_TRUE(until([&] { return (w = find("Event Wizard")) != 0; }));
+  XWindowAttributes a;
+  ASSERT_TRUE(XGetWindowAttributes(d, w, &a));
+  EXPECT_EQ(a.width, 561);
+  EXPECT_EQ(a.height, 379);
+  screenshot(w, "eventwizard");
+  // The event "CPU解放時", third row of the tree.
+  run("xdotool mousemove --window " + std::to_string(w) + " 130 201 click 1");
+  pause(400);
+  screenshot(w, "eventwizard-event");
+  while (XPending(d)) {
+    XEvent e;
+    XNextEvent(d, &e);
+  }
+  keys(w, "alt+t");  // テスト(&T)
+  bool rang = until([&] {
+    while (XPending(d)) {
+      XEvent e;
+      XNextEvent(d, &e);
+      if (e.type == event && reinterpret_cast<XkbEvent*>(&e)->any.xkb_type == XkbBellNotify) return true;
+    }
+    return false;
+  });
+  EXPECT_TRUE(rang) << "no bell";
+  keys(w, "Escape");
+  EXPECT_TRUE(until([&] { return find("Event Wizard") == 0; }));
+  pause(300);
+  EXPECT_NE(profile("eventwizardform").find("lastpage,0"), std::string::npos);
+}
+}  // namespace
