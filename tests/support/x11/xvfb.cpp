@@ -6,10 +6,12 @@
 
 #include "support/x11/processes.h"
 
-txvfb::txvfb(const std::string& screen) {
+txvfb::txvfb(const std::string& screen, const std::vector<std::string>& extra) {
   int fds[2];
   if (pipe(fds) != 0) return;
-  pid_ = startquiet({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen, "-nolisten", "tcp"});
+  std::vector<std::string> args{"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen, "-nolisten", "tcp"};
+  args.insert(args.end(), extra.begin(), extra.end());
+  pid_ = startquiet(args);
   close(fds[1]);
   std::string number;
   char c;

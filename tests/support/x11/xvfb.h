@@ -5,10 +5,12 @@
 #include <sys/types.h>
 
 #include <string>
+#include <vector>
 
 class txvfb {
  public:
-  explicit txvfb(const std::string& screen = "1024x768x24");
+  // extra: more server arguments, such as {"-extension", "MIT-SHM"}.
+  explicit txvfb(const std::string& screen = "1024x768x24", const std::vector<std::string>& extra = {});
   ~txvfb() { stop(); }
   txvfb(const txvfb&) = delete;
   txvfb& operator=(const txvfb&) = delete;
