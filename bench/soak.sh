@@ -57,17 +57,17 @@ snapshot() {
     mine && /:/ { split($0, kv, ":"); k = kv[1]; gsub(/^[ \t]+|[ \t]+$/, "", k); v = kv[2]; gsub(/[ ~]/, "", v)
                   if (k != "res_base" && k != "res_mask") out = out k "=" v " " }
     END { print out }')
-  printf '%-6s RSS %s kB, open files %s, X: %s\n' "$1" "${rss:-?}" "$fds" "${x:-unknown}"
+  printf 'RSS %s kB, open files %s, X: %s\n' "${rss:-?}" "$fds" "${x:-unknown}"
 }
 
 echo "soak of $span s at 60 fps, thirteen panels, on :$n"
-start=$(snapshot start)
-echo "$start"
+start=$(snapshot)
+echo "start: $start"
 # In the background, so that a signal ends the wait at once and the cleanup runs.
 sleep "$span" &
 pids+=($!)
 wait $!
 kill -0 $q 2>/dev/null || { echo "error: Quellix ended during the soak" >&2; exit 1; }
-end=$(snapshot end)
-echo "$end"
-[ "$(echo "$start" | cut -d' ' -f2-)" = "$(echo "$end" | cut -d' ' -f2-)" ] && echo "flat" || echo "changed (see above)"
+end=$(snapshot)
+echo "end:   $end"
+[ "$start" = "$end" ] && echo "flat" || echo "changed (see above)"
