@@ -103,14 +103,17 @@ long tprocstatistics::readfile(tfile& f, char* buf, long size) {
     long got = 0;
     bool failed = false;
     while (got < size - 1) {
-      ssize_t n = pread(f.fd, buf + got, std::size_t(size - 1 - got), got);
+      const std::size_t want = std::size_t(size - 1 - got);
+      ssize_t n = pread(f.fd, buf + got, want, got);
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) {
         failed = true;
         break;
       }
-      if (n == 0) break;
       got += n;
+      // A short read is the end: the kernel writes a /proc file whole, and asking
+      // once more at its end would make it write the file a second time.
+      if (n == 0 || std::size_t(n) < want) break;
     }
     if (!failed) {
       buf[got] = '\0';

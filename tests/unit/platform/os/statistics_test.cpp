@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <string>
+
 #include "platform/fake/simulatedsystem.h"
 #include "platform/os/sysinfo.h"
 #include "support/fixturetree.h"
@@ -116,6 +119,33 @@ TEST_F(statistics, EachFileIsReadOncePerRefresh) {
   tree.write("meminfo", meminfo16g);
   stats->invalidate();
   EXPECT_EQ(counter("VMM\\cpgFree"), 5120000LL * 1024);
+}
+
+// Read calls of this process so far, from the kernel's own count; -1 where it keeps none.
+long readcalls() {
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  long value = -1;
+  while (io >> key >> value)
+    if (key == "syscr:") return value;
+  return -1;
+}
+
+TEST(procstatistics, ARefreshOfTheRealMemoryFigureIsOneReadCall) {
+  if (readcalls() < 0) GTEST_SKIP() << "no read counts in /proc/self/io";
+  tprocstatistics stats("/proc");
+  ASSERT_TRUE(stats.meminfo().valid);  // opened and read once
+  // Each look at the count is a few reads of its own: measured with no refresh between.
+  long a = readcalls();
+  readcalls();
+  long own = (readcalls() - a) / 2;
+  for (int i = 0; i < 3; ++i) {
+    stats.invalidate();
+    long before = readcalls();
+    ASSERT_TRUE(stats.meminfo().valid);
+    long after = readcalls();
+    EXPECT_EQ(after - before - own, 1) << "refresh " << i;
+  }
 }
 
 TEST_F(statistics, MemoryStatusComesFromTheSameRead) {
