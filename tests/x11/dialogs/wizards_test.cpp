@@ -107,7 +107,9 @@ class wizards : public ::testing::Test {
     XSync(d, False);
     pause(200);
     std::string dir = std::string(QUELLIX_BINARY_DIR) + "/screenshots";
-    run("mkdir -p '" + dir + "' && import -window " + std::to_string(w) + " '" + dir + "/" + name + ".png' 2>/dev/null");
+    tcommandresult r = run("mkdir -p '" + dir + "' && import -window " + std::to_string(w) + " '" + dir + "/" + name +
+                           ".png' 2>&1");
+    if (r.status != 0) ADD_FAILURE() << "screenshot " << name << ": " << r.output;
   }
   // Closes the property wizard with Escape and waits for it to be saved.
   void escape(Window w) {
