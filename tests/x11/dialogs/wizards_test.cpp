@@ -159,7 +159,10 @@ TEST_F(wizards, CtrlROpensThePropertyWizardWhereItWasLeftAndShowsEveryPage) {
   keys(main, "ctrl+r");
   ASSERT_TRUE(until([&] { return (w = wizard()) != 0; }));
   keys(w, "ctrl+Tab");
-  escape(w);
+  // Enter presses the default button, the close button, as Escape did.
+  keys(w, "Return");
+  ASSERT_TRUE(until([&] { return wizard() == 0; }));
+  pause(300);
   EXPECT_NE(profile("propertywizardform").find("lastpage,13"), std::string::npos) << profile("propertywizardform");
 }
 
