@@ -144,20 +144,24 @@ void tgaugepanel::DrawGauge() {
   int e = int(std::clamp(ratio, double(-slant), double(w + slant)));
   const tpoint unfilled[4] = {{e - (slant - 1), 0}, {e + 1, h}, {w, h}, {w, 0}};
 
-  tcanvas& work = FGaugeWorkImage->Canvas();
-  work.BitBlt(0, 0, w, h, FGaugeColorImage->Canvas(), 0, 0, SRCCOPY);
-  setdrawcolor(work, clBlack);
-  work.Polygon(unfilled, 4);
+  // The work and mask images depend on the edge alone: most frames move it by no pixel.
+  if (e != FGaugeEdge) {
+    tcanvas& work = FGaugeWorkImage->Canvas();
+    work.BitBlt(0, 0, w, h, FGaugeColorImage->Canvas(), 0, 0, SRCCOPY);
+    setdrawcolor(work, clBlack);
+    work.Polygon(unfilled, 4);
 
-  tcanvas& mask = FGaugeMaskImage->Canvas();
-  setdrawcolor(mask, clBlack);
-  mask.Rectangle(0, 0, w, h);
-  setdrawcolor(mask, whitecolor);
-  mask.Polygon(unfilled, 4);
+    tcanvas& mask = FGaugeMaskImage->Canvas();
+    setdrawcolor(mask, clBlack);
+    mask.Rectangle(0, 0, w, h);
+    setdrawcolor(mask, whitecolor);
+    mask.Polygon(unfilled, 4);
+    FGaugeEdge = e;
+  }
 
   tcanvas& comp = FCompositionImage->Canvas();
-  comp.BitBlt(0, 0, w, h, mask, 0, 0, SRCAND);
-  comp.BitBlt(0, 0, w, h, work, 0, 0, SRCPAINT);
+  comp.BitBlt(0, 0, w, h, FGaugeMaskImage->Canvas(), 0, 0, SRCAND);
+  comp.BitBlt(0, 0, w, h, FGaugeWorkImage->Canvas(), 0, 0, SRCPAINT);
 }
 
 void tgaugepanel::Paint() {
@@ -220,8 +224,11 @@ void tgaugepanel::Paint() {
         target.BitBlt(Left(), Top(), w, h, comp, 0, 0, SRCCOPY);
       }
     } else if (tcanvas* target = Canvas()) {
-      target->BitBlt(0, 0, w, h, comp, 0, 0, SRCCOPY);
-      ShowPainted();
+      // Most frames of an easing or idle gauge look like the last one: those are not put again.
+      if (!target->SameAs(0, 0, w, h, comp, 0, 0)) {
+        target->BitBlt(0, 0, w, h, comp, 0, 0, SRCCOPY);
+        ShowPainted();
+      }
     }
   } catch (const std::exception& e) {
     // A frame that cannot be drawn is skipped; the next one tries again.

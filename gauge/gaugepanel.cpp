@@ -166,6 +166,7 @@ void tgaugepanel::RebuildImages() {
   for (tbitmap* b : {FBackgroundImage.get(), FCompositionImage.get(), FGaugeColorImage.get(),
                      FGaugeWorkImage.get(), FGaugeMaskImage.get()})
     b->setSize(0, 0);
+  FGaugeEdge = noedge;
   if (!Visible()) return;
   DrawBackground();
   BuildGaugeImage();

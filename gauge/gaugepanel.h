@@ -191,4 +191,7 @@ class tgaugepanel : public tgraphiccontrol {
   void readprofile();
   void writeprofile();
   bool destroying_ = false;
+  // The gauge edge the work and mask images were drawn for; none after a rebuild.
+  int FGaugeEdge = noedge;
+  static constexpr int noedge = -1000000;
 };

@@ -37,7 +37,10 @@ void tcpuloadpanel::StartSource() { keys.start({cpucounter}); }
 
 void tcpuloadpanel::StopSource() { keys.stop({cpucounter}); }
 
-void tcpuloadpanel::UpdateReading() { tmonitorpanel::UpdateReading(); }
+void tcpuloadpanel::UpdateReading() {
+  // Its paint reads the source: a hidden panel reads nothing, and paints a fresh reading once shown.
+  if (Visible()) tmonitorpanel::UpdateReading();
+}
 
 std::int32_t tcpuloadpanel::ReadSource() {
   std::int64_t raw = -1;

@@ -554,6 +554,26 @@ bool tcanvas::StretchBlt(int x, int y, int width, int height, const tpixelview& 
   return blit(x, y, width, height, draw::tblitsource::of(source), sx, sy, swidth, sheight, rop);
 }
 
+bool tcanvas::SameAs(int x, int y, int width, int height, const tcanvas& source, int sx, int sy) const {
+  if (!view_.valid() || !source.view_.valid() || view_.bitcount != source.view_.bitcount || width <= 0 ||
+      height <= 0)
+    return false;
+  const int dx = x + origin_.x, dy = y + origin_.y;
+  const trect d = intersectrect({dx, dy, dx + width, dy + height}, deviceclip_);
+  if (d.empty()) return true;
+  const int srcx = sx + source.origin_.x + (d.left - dx), srcy = sy + source.origin_.y + (d.top - dy);
+  if (srcx < 0 || srcy < 0 || srcx + d.width() > source.view_.width || srcy + d.height() > source.view_.height)
+    return false;
+  const int bpp = view_.bitcount / 8;
+  const std::size_t bytes = std::size_t(d.width()) * std::size_t(bpp);
+  for (int row = 0; row < d.height(); ++row) {
+    if (std::memcmp(view_.row(d.top + row) + std::ptrdiff_t(d.left) * bpp,
+                    source.view_.row(srcy + row) + std::ptrdiff_t(srcx) * bpp, bytes) != 0)
+      return false;
+  }
+  return true;
+}
+
 void tcanvas::CopyRect(const trect& dest, const tcanvas& source, const trect& srcrect) {
   StretchBlt(dest.left, dest.top, dest.width(), dest.height(), source, srcrect.left, srcrect.top,
              srcrect.width(), srcrect.height(), copymode_);

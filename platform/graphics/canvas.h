@@ -202,6 +202,11 @@ class tcanvas : public tobject {
   void Draw(int x, int y, tgraphic& graphic);
   void StretchDraw(const trect& r, tgraphic& graphic);
 
+  // True when a SRCCOPY BitBlt of source's rectangle to (x, y) would change
+  // no pixel of this canvas (within its clip): the copy, and putting it on
+  // screen, can be left out. False whenever that cannot be told cheaply.
+  bool SameAs(int x, int y, int width, int height, const tcanvas& source, int sx, int sy) const;
+
  private:
   void updateclip();
   void plot(int x, int y, const std::uint8_t* px);

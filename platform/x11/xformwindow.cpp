@@ -19,6 +19,7 @@
 #include "platform/x11/xkeys.h"
 #include "platform/x11/xatoms.h"
 #include "platform/x11/xdisplay.h"
+#include "platform/x11/shmimage.h"
 
 namespace {
 
@@ -123,6 +124,7 @@ class txformwindow : public tformwindow {
 
   ~txformwindow() override {
     windows().erase(w_);
+    shm_.release();
     // A window that hosts widgets is FLTK's: it goes with the host.
     if (host_)
       host_.reset();
@@ -267,6 +269,7 @@ class txformwindow : public tformwindow {
   // Puts a rectangle of the picture on a drawable: the window, or FLTK's back buffer.
   void put(Drawable target, GC gc, const tpixelview& pic, const trect& r) {
     if (r.empty()) return;
+    if (direct_ && shm_.put(d_, visual_, depth_, target, gc, pic, r)) return;
     if (direct_) {
       XImage* img = XCreateImage(d_, visual_, unsigned(depth_), ZPixmap, 0, reinterpret_cast<char*>(pic.bits),
                                  unsigned(pic.width), unsigned(pic.height), 32, pic.stride);
@@ -625,6 +628,7 @@ class txformwindow : public tformwindow {
   int lastx_ = 0, lasty_ = 0;
   int manualdrag_ = -1, dragx_ = 0, dragy_ = 0;
   trect dragstart_;
+  txshmimage shm_;
 };
 
 std::unique_ptr<tformwindow> makexformwindow(tformwindowsink* sink, int width, int height) {

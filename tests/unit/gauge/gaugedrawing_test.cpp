@@ -273,6 +273,36 @@ TEST_F(gaugedrawing, MasksCombineByAndThenOr) {
     }
 }
 
+TEST_F(gaugedrawing, AGaugeMovedBackAndForthOrRecolouredLooksLikeOneDrawnAfresh) {
+  auto* p = plainpanel();
+  p->setMax(100);
+  auto* fresh = newpanel("fresh", 10, 40);
+  fresh->setTransparentBackground(false);
+  fresh->setTransparentForeground(false);
+  fresh->setBeveling(blnone);
+  fresh->setMax(100);
+  fresh->endloading();
+  auto same = [&](const char* when) {
+    for (int y = 0; y < 30; ++y)
+      for (int x = 0; x < 73; ++x) {
+        ASSERT_EQ(px(p->CompositionImage(), x, y), px(fresh->CompositionImage(), x, y)) << when << " " << x << "," << y;
+        ASSERT_EQ(px(p->GaugeMaskImage(), x, y), px(fresh->GaugeMaskImage(), x, y)) << when << " " << x << "," << y;
+      }
+  };
+  // Back and forth, and by a single pixel of the edge.
+  for (int pos : {50, 20, 51, 50}) {
+    p->setPosition(pos);
+    fresh->setPosition(pos);
+    same("position");
+  }
+  p->setValue("same edge, new text");
+  fresh->setValue("same edge, new text");
+  same("text");
+  p->setGaugeColor(0x2040F0);
+  fresh->setGaugeColor(0x2040F0);
+  same("colour");
+}
+
 TEST_F(gaugedrawing, ShadingRunsFromDarkLeftToBrightRight) {
   auto* p = plainpanel();
   // f = (x + 20) / 93 x 0.6 + 0.7: 0.829 at column 0, 1.294 at column 72.

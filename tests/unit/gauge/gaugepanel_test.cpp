@@ -101,6 +101,30 @@ TEST_F(gaugepanel, SettersPaintAtOnceOnlyWhenTheValueChanges) {
   }
 }
 
+TEST_F(gaugepanel, AFrameThatLooksLikeTheOneOnScreenIsNotPutAgain) {
+  auto* p = loadedpanel("p");
+  form->Show();
+  auto* w = theadlesswindow::of(form->Handle());
+  p->setValue("10");
+  w->presented.clear();
+  int before = p->paints;
+  p->UpdateReading();  // composes the same picture again
+  EXPECT_EQ(p->paints, before + 1);
+  EXPECT_TRUE(w->presented.empty());
+  p->setValue("60");
+  ASSERT_EQ(w->presented.size(), 1u);
+  EXPECT_EQ(w->presented[0], p->BoundsRect());
+  // Something else drew over the panel's place: the same frame is put again.
+  tcanvas* fc = form->Canvas();
+  fc->Brush().setColor(clFuchsia);
+  fc->FillRect({p->Left(), p->Top(), p->Left() + 4, p->Top() + 4});
+  ASSERT_EQ(onform(*p, 1, 1), clFuchsia);
+  w->presented.clear();
+  p->UpdateReading();
+  EXPECT_EQ(w->presented.size(), 1u);
+  EXPECT_NE(onform(*p, 1, 1), clFuchsia);
+}
+
 TEST_F(gaugepanel, StringsCompareExactly) {
   auto* p = loadedpanel("p");
   p->setTitle("cpu");

@@ -115,6 +115,21 @@ TEST_F(cpuload, PaintsAtEveryRefresh) {
   EXPECT_EQ(p->paints, 5);
 }
 
+TEST_F(cpuload, AHiddenPanelReadsNothingAndShowsAFreshReadingWhenShownAgain) {
+  auto* p = loadedpanel<tcounted<tcpuloadpanel>>("cpuloadpanel");
+  sys.stats.set(cpu, 10);
+  p->UpdateReading();
+  p->setVisible(false);
+  sys.stats.logreads = true;
+  sys.stats.log.clear();
+  for (int i = 0; i < 5; ++i) p->UpdateReading();
+  EXPECT_TRUE(sys.stats.log.empty());
+  sys.stats.set(cpu, 11);
+  p->setVisible(true);
+  EXPECT_EQ(sys.stats.log, (std::vector<std::string>{"read KERNEL\\CPUUsage"}));
+  EXPECT_EQ(p->Value(), "11%");
+}
+
 TEST_F(cpuload, SourceAndProfile) {
   writeprofile("cpuloadpanel", "processingmode,1\r\n");
   {

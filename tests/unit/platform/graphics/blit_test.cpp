@@ -94,6 +94,34 @@ TEST(blit, ClipsDestinationAndSourceOnEverySide) {
   EXPECT_EQ(d2.at(2, 0), clWhite);
 }
 
+TEST(blit, SameAsTellsWhetherACopyWouldChangeAPixelWithinOriginAndClip) {
+  for (bool bottomup : {false, true}) {
+    SCOPED_TRACE(bottomup ? "bottom-up" : "top-down");
+    tsurface src(4, 3, 32, false, 0x10), dst(10, 6, 32, bottomup, 0x20);
+    tcanvas sc(src.view), dc(dst.view);
+    dc.setOrigin({3, 2});
+    EXPECT_FALSE(dc.SameAs(0, 0, 4, 3, sc, 0, 0));
+    dc.BitBlt(0, 0, 4, 3, sc, 0, 0, SRCCOPY);
+    EXPECT_TRUE(dc.SameAs(0, 0, 4, 3, sc, 0, 0));
+    // One pixel of the source changes, in its last row and column.
+    sc.setPixels(3, 2, clRed);
+    EXPECT_FALSE(dc.SameAs(0, 0, 4, 3, sc, 0, 0));
+    // ... but it lies outside the clip: nothing the copy may touch differs.
+    dc.setClipRect({0, 0, 3, 3});
+    EXPECT_TRUE(dc.SameAs(0, 0, 4, 3, sc, 0, 0));
+    dc.ResetClipRect();
+    // A destination pixel outside the copied rectangle does not count.
+    dc.BitBlt(0, 0, 4, 3, sc, 0, 0, SRCCOPY);
+    dc.setPixels(4, 0, clLime);
+    EXPECT_TRUE(dc.SameAs(0, 0, 4, 3, sc, 0, 0));
+    // A source rectangle leaving the source, or rows of another format, cannot be told: not the same.
+    EXPECT_FALSE(dc.SameAs(0, 0, 4, 3, sc, 1, 0));
+    tsurface rgb24(4, 3, 24, false, 0x10);
+    tcanvas c24(rgb24.view);
+    EXPECT_FALSE(dc.SameAs(0, 0, 4, 3, c24, 0, 0));
+  }
+}
+
 TEST(blit, BetweenRowFormatsKeepsColours) {
   tsurface a(3, 2, 32, false), b(3, 2, 24, true), back(3, 2, 32, true);
   tcanvas ac(a.view), bc(b.view), backc(back.view);

@@ -1,0 +1,163 @@
+#!/usr/bin/env bash
+# What a monitor costs, side by side: every program runs on its own Xvfb for
+# the same span, and the on-CPU time of the client and of its X server (from
+# /proc/<pid>/schedstat, all threads) and the client's RSS are printed as
+# ratios to the floor program, a bare client that puts one pixel 30 times a
+# second.
+#
+#   bench/compare.sh [BUILD_DIR] [SECONDS] [WARMUP_SECONDS]
+#
+# BUILD_DIR holds quellix and bench/programs/floor (default: build). Peers
+# missing from the machine (xosview, conky, gkrellm) are installed with
+# apt-get; a peer that cannot be had is left out of the table.
+set -u
+cd "$(dirname "$0")/.."
+build=${1:-build}
+span=${2:-20}
+warmup=${3:-3}
+quellix=$build/quellix
+floor=$build/bench/programs/floor
+for f in "$quellix" "$floor"; do
+  [ -x "$f" ] || { echo "error: $f is missing (build it first)" >&2; exit 1; }
+done
+
+need=()
+command -v xosview >/dev/null || need+=(xosview)
+command -v conky >/dev/null || need+=(conky-std)
+command -v gkrellm >/dev/null || need+=(gkrellm)
+if [ ${#need[@]} -gt 0 ]; then
+  sudo=; [ "$(id -u)" = 0 ] || sudo=sudo
+  $sudo apt-get install -y "${need[@]}" >/dev/null 2>&1 || echo "note: could not install ${need[*]}" >&2
+fi
+
+scratch=$(mktemp -d /tmp/quellix-compare.XXXXXX)
+pids=()
+cleanup() {
+  local p
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
+  wait 2>/dev/null
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+# A scratch copy of Quellix under its own name (one copy runs per name) with
+# its profile folder beside it. Arguments: name, interval in ms, "all" or "default".
+quellixcopy() {
+  local dir=$scratch/$1 p
+  mkdir -p "$dir/profile"
+  cp "$quellix" "$dir/quellix$1$$"
+  printf 'firstboot,0\npanelcontroltimer_interval,%s\n' "$2" >"$dir/profile/profile_mainform"
+  if [ "$3" = all ]; then
+    for p in fpspanel passedtimepanel batteryrestpanel cpuloadpanel pagefaultcountpanel threadcountpanel \
+      freesystemresourcepanel freegdiresourcepanel freeuserresourcepanel allocatedmemorysizepanel \
+      swapfilesizepanel freememorysizepanel diskcachesizepanel; do
+      echo 'visible,1' >"$dir/profile/profile_$p"
+    done
+    # Thirteen panels at the default panel width: the strip's width is shared among them.
+    printf 'clientwidth,993\n' >>"$dir/profile/profile_mainform"
+  fi
+  echo "$dir/quellix$1$$"
+}
+
+mkdir -p "$scratch/home/.config/conky"
+cat >"$scratch/conky.conf" <<'EOF'
+conky.config = {
+  out_to_x = true, out_to_console = false, background = false,
+  own_window = true, own_window_type = 'normal',
+  update_interval = 0.033, double_buffer = true,
+  minimum_width = 382, minimum_height = 40, use_xft = false,
+};
+conky.text = [[CPU ${cpu}% MEM ${memperc}% SWAP ${swapperc}%
+${uptime} ${loadavg} ${processes}]];
+EOF
+
+names=(floor quellix-default quellix-all13 quellix-1fps)
+cmds=("$floor" "$(quellixcopy default 33 default)" "$(quellixcopy all13 33 all)" "$(quellixcopy 1fps 1000 default)")
+command -v xosview >/dev/null && { names+=(xosview); cmds+=(xosview); }
+command -v conky >/dev/null && { names+=(conky); cmds+=("conky -c $scratch/conky.conf"); }
+command -v gkrellm >/dev/null && { names+=(gkrellm); cmds+=(gkrellm); }
+
+freedisplay() {
+  local n
+  for n in $(seq "$1" 899); do
+    [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ] || { echo "$n"; return; }
+  done
+  return 1
+}
+
+# On-CPU nanoseconds of every live thread of a process.
+oncpu() {
+  local sum=0 t v
+  for t in /proc/"$1"/task/*/schedstat; do
+    read -r v _ <"$t" 2>/dev/null && sum=$((sum + v))
+  done
+  echo "$sum"
+}
+rsskb() { awk '/^VmRSS:/ {print $2}' /proc/"$1"/status 2>/dev/null || echo 0; }
+
+declare -a server client
+next=$((600 + RANDOM % 200))
+for i in "${!names[@]}"; do
+  n=$(freedisplay "$next") || { echo "error: no free display" >&2; exit 1; }
+  Xvfb :$n -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+  server[$i]=$!
+  pids+=(${server[$i]})
+  for _ in $(seq 1 50); do [ -e /tmp/.X11-unix/X$n ] && break; sleep 0.1; done
+  # Something to see through: a grey root.
+  DISPLAY=:$n xsetroot -solid '#6a7f99' 2>/dev/null
+  # shellcheck disable=SC2086
+  DISPLAY=:$n HOME=$scratch/home ${cmds[$i]} >/dev/null 2>&1 &
+  client[$i]=$!
+  pids+=(${client[$i]})
+  next=$((n + 1))
+done
+
+sleep "$warmup" &
+pids+=($!)
+wait $!
+declare -a c0 s0 c1 s1 rss
+for i in "${!names[@]}"; do c0[$i]=$(oncpu "${client[$i]}"); s0[$i]=$(oncpu "${server[$i]}"); done
+t0=$(date +%s%N)
+# In the background, so that a signal ends the wait at once and the cleanup runs.
+sleep "$span" &
+pids+=($!)
+wait $!
+for i in "${!names[@]}"; do
+  c1[$i]=$(oncpu "${client[$i]}"); s1[$i]=$(oncpu "${server[$i]}"); rss[$i]=$(rsskb "${client[$i]}")
+  kill -0 "${client[$i]}" 2>/dev/null || echo "note: ${names[$i]} ended early" >&2
+done
+t1=$(date +%s%N)
+
+wall=$((t1 - t0))
+printf '%s s measured after %s s warm-up, %s\n' "$span" "$warmup" "$(nproc) CPUs"
+printf '%-16s %9s %9s %8s %8s %8s\n' program client% server% client× server× RSS_MB
+fc=$((c1[0] - c0[0])); fs=$((s1[0] - s0[0]))
+[ "$fc" -gt 0 ] && [ "$fs" -gt 0 ] || { echo "error: the floor measured no time" >&2; exit 1; }
+rows=()
+for i in "${!names[@]}"; do
+  dc=$((c1[i] - c0[i])); ds=$((s1[i] - s0[i]))
+  row=$(awk -v n="${names[$i]}" -v dc="$dc" -v ds="$ds" -v fc="$fc" -v fs="$fs" -v w="$wall" -v r="${rss[$i]}" \
+    'BEGIN { printf "%-16s %8.3f%% %8.3f%% %8.2f %8.2f %8.1f", n, 100*dc/w, 100*ds/w, dc/fc, ds/fs, r/1024 }')
+  echo "$row"
+  rows+=("$row")
+done
+
+# Per-frame cost above the floor of the 30 fps strips, and the targets.
+frames=$(awk -v w="$wall" 'BEGIN { printf "%d", w / 33.0e6 }')
+for i in 1 2; do
+  awk -v n="${names[$i]}" -v dc="$((c1[i] - c0[i]))" -v ds="$((s1[i] - s0[i]))" -v fc="$fc" -v fs="$fs" -v f="$frames" \
+    'BEGIN { printf "%s above the floor: %.1f us client + %.1f us server per frame\n", n, (dc-fc)/f/1000, (ds-fs)/f/1000 }'
+done
+printf '%s\n' "${rows[@]}" | awk '
+  { c[$1] = $4; s[$1] = $5; r[$1] = $6 }
+  function check(what, ok) { printf "%-58s %s\n", what, ok ? "met" : "MISSED"; if (!ok) missed++ }
+  END {
+    check("default strip 30 fps: client <= 1.4x, server <= 1.15x, RSS <= 10 MB",
+          c["quellix-default"] <= 1.4 && s["quellix-default"] <= 1.15 && r["quellix-default"] <= 10)
+    check("thirteen panels 30 fps: client <= 1.7x, server <= 1.3x", c["quellix-all13"] <= 1.7 && s["quellix-all13"] <= 1.3)
+    ok = 1; peers = 0
+    for (p in c) if (p !~ /^(floor|quellix)/) { peers++; if (c["quellix-1fps"] >= c[p] || s["quellix-1fps"] >= s[p]) ok = 0 }
+    check("1 fps preset below every peer (" peers ") in client and server", ok && peers > 0)
+    exit missed > 0
+  }'

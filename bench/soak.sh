@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# A long run of Quellix's whole strip at 60 fps on its own Xvfb: RSS, open
+# files and the X resources it holds at the start and at the end, which should
+# be the same.
+#
+#   bench/soak.sh [BUILD_DIR] [SECONDS]     (default: build, 3600)
+set -u
+cd "$(dirname "$0")/.."
+build=${1:-build}
+span=${2:-3600}
+[ -x "$build/quellix" ] || { echo "error: $build/quellix is missing" >&2; exit 1; }
+command -v xrestop >/dev/null || {
+  sudo=; [ "$(id -u)" = 0 ] || sudo=sudo
+  $sudo apt-get install -y xrestop x11-apps >/dev/null 2>&1 || echo "note: xrestop could not be installed" >&2
+}
+
+scratch=$(mktemp -d /tmp/quellix-soak.XXXXXX)
+pids=()
+cleanup() {
+  local p
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
+  wait 2>/dev/null
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+exe=$scratch/quellixsoak$$
+mkdir -p "$scratch/profile"
+cp "$build/quellix" "$exe"
+printf 'firstboot,0\npanelcontroltimer_interval,16\nclientwidth,993\n' >"$scratch/profile/profile_mainform"
+for p in fpspanel passedtimepanel batteryrestpanel cpuloadpanel pagefaultcountpanel threadcountpanel \
+  freesystemresourcepanel freegdiresourcepanel freeuserresourcepanel allocatedmemorysizepanel \
+  swapfilesizepanel freememorysizepanel diskcachesizepanel; do
+  echo 'visible,1' >"$scratch/profile/profile_$p"
+done
+
+n=$((600 + RANDOM % 250))
+while [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ]; do n=$((n + 1)); done
+Xvfb :$n -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+pids+=($!)
+for _ in $(seq 1 50); do [ -e /tmp/.X11-unix/X$n ] && break; sleep 0.1; done
+export DISPLAY=:$n
+xsetroot -solid '#6a7f99' 2>/dev/null
+"$exe" >/dev/null 2>&1 &
+q=$!
+pids+=($q)
+sleep 5
+
+snapshot() {
+  local rss fds x
+  rss=$(awk '/^VmRSS:/ {print $2}' /proc/$q/status 2>/dev/null)
+  fds=$(ls /proc/$q/fd 2>/dev/null | wc -l)
+  # xrestop's block for our client (its window is named Quellix): the resources it holds.
+  x=$(xrestop -b -m 1 2>/dev/null | awk '
+    /^[0-9]+ - / { mine = index($0, "Quellix") > 0; next }
+    mine && /:/ { split($0, kv, ":"); k = kv[1]; gsub(/^[ \t]+|[ \t]+$/, "", k); v = kv[2]; gsub(/[ ~]/, "", v)
+                  if (k != "res_base" && k != "res_mask") out = out k "=" v " " }
+    END { print out }')
+  printf '%-6s RSS %s kB, open files %s, X: %s\n' "$1" "${rss:-?}" "$fds" "${x:-unknown}"
+}
+
+echo "soak of $span s at 60 fps, thirteen panels, on :$n"
+start=$(snapshot start)
+echo "$start"
+# In the background, so that a signal ends the wait at once and the cleanup runs.
+sleep "$span" &
+pids+=($!)
+wait $!
+kill -0 $q 2>/dev/null || { echo "error: Quellix ended during the soak" >&2; exit 1; }
+end=$(snapshot end)
+echo "$end"
+[ "$(echo "$start" | cut -d' ' -f2-)" = "$(echo "$end" | cut -d' ' -f2-)" ] && echo "flat" || echo "changed (see above)"
