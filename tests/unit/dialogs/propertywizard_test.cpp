@@ -369,3 +369,34 @@ TEST_F(PropertyWizard, MenuCommandAndFirstStartRunItModally) {
   EXPECT_EQ(seen, 0);
 }
 }  // namespace
+
+namespace {
+TEST_F(PropertyWizard, AccessLettersReachOnlyTheShownPageAndTabFollowsThePage) {
+  create();
+  showpanels(0b1111111111111);
+  auto* w = open<Tpropertywizardform>();
+  w->propertynote->setPageIndex(2);
+  EXPECT_TRUE(w->DialogKey('I', ssAlt));  // CPU負荷(&I), not インターレース(&I) on page 11
+  EXPECT_FALSE(form->cpuloadpanel->Visible());
+  EXPECT_FALSE(w->interlacecbox->Focused());
+  w->propertynote->setPageIndex(11);
+  EXPECT_TRUE(w->DialogKey('I', ssAlt));
+  EXPECT_TRUE(w->interlacecbox->Focused());
+  EXPECT_FALSE(form->cpuloadpanel->Visible());
+  w->propertynote->setPageIndex(4);
+  EXPECT_TRUE(w->DialogKey('R', ssAlt));  // (&R): the right gauge colour
+  EXPECT_TRUE(w->gaugerightcolorpalettebutton->Focused());
+  EXPECT_TRUE(w->DialogKey('N', ssAlt));  // 次へ(&N)
+  EXPECT_EQ(w->propertynote->PageIndex(), 5);
+  // Tab from the page list goes through the page's controls, then the buttons.
+  w->PropertyListCBox->SetFocus();
+  std::vector<std::string> order;
+  for (int i = 0; i < 5; ++i) {
+    w->DialogKey(vk::Tab, 0);
+    order.push_back(w->ActiveControl() ? w->ActiveControl()->name() : "");
+  }
+  EXPECT_EQ(order, (std::vector<std::string>{"limitrefreshratecbox", "PrevButton", "NextButton", "CloseButton",
+                                             "PropertyListCBox"}));
+  delete w;
+}
+}  // namespace

@@ -107,7 +107,9 @@ class wizards : public ::testing::Test {
     XSync(d, False);
     pause(200);
     std::string dir = std::string(QUELLIX_BINARY_DIR) + "/screenshots";
-    run("mkdir -p '" + dir + "' && import -window " + std::to_string(w) + " '" + dir + "/" + name + ".png' 2>/dev/null");
+    tcommandresult r = run("mkdir -p '" + dir + "' && import -window " + std::to_string(w) + " '" + dir + "/" + name +
+                           ".png' 2>&1");
+    if (r.status != 0) ADD_FAILURE() << "screenshot " << name << ": " << r.output;
   }
   // Closes the property wizard with Escape and waits for it to be saved.
   void escape(Window w) {
@@ -157,7 +159,10 @@ TEST_F(wizards, CtrlROpensThePropertyWizardWhereItWasLeftAndShowsEveryPage) {
   keys(main, "ctrl+r");
   ASSERT_TRUE(until([&] { return (w = wizard()) != 0; }));
   keys(w, "ctrl+Tab");
-  escape(w);
+  // Enter presses the default button, the close button, as Escape did.
+  keys(w, "Return");
+  ASSERT_TRUE(until([&] { return wizard() == 0; }));
+  pause(300);
   EXPECT_NE(profile("propertywizardform").find("lastpage,13"), std::string::npos) << profile("propertywizardform");
 }
 
