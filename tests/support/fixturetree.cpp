@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <fstream>
+#include <iterator>
 
 #include "platform/os/process.h"
 
@@ -31,6 +32,11 @@ tfixturetree::~tfixturetree() {
 void tfixturetree::write(const std::string& rel, const std::string& content) const {
   fs::create_directories(fs::path(path(rel)).parent_path());
   std::ofstream(path(rel), std::ios::binary | std::ios::trunc) << content;
+}
+
+std::string tfixturetree::read(const std::string& rel) const {
+  std::ifstream in(path(rel), std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 void tfixturetree::writeprogram(const std::string& rel, const std::string& content) const {

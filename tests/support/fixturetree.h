@@ -17,6 +17,8 @@ class tfixturetree {
   // Writes in place, so that a file kept open sees the new content.
   void write(const std::string& rel, const std::string& content) const;
   // Writes an executable script.
+  // The whole file; empty when it cannot be read.
+  std::string read(const std::string& rel) const;
   void writeprogram(const std::string& rel, const std::string& content) const;
   void remove(const std::string& rel) const;
 

@@ -21,16 +21,9 @@ class Profiler : public ::testing::Test {
     std::error_code ec;
     fs::permissions(dir, fs::perms::owner_all, ec);
   }
-  std::string path(const std::string& n) const { return (dir / n).string(); }
-  void writefile(const std::string& n, const std::string& content) const {
-    std::ofstream(path(n), std::ios::binary) << content;
-  }
-  std::string readfile(const std::string& n) const {
-    std::ifstream in(path(n), std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  std::string path(const std::string& n) const { return tree.path(n); }
+  void writefile(const std::string& n, const std::string& content) const { tree.write(n, content); }
+  std::string readfile(const std::string& n) const { return tree.read(n); }
   tfixturetree tree{"prof"};
   fs::path dir = tree.dir();
 };

@@ -18,16 +18,9 @@ namespace fs = std::filesystem;
 namespace {
 class Profilefiles : public ::testing::Test {
  protected:
-  std::string path(const std::string& n) const { return (dir / n).string(); }
-  void writefile(const std::string& n, const std::string& content) const {
-    std::ofstream(path(n), std::ios::binary) << content;
-  }
-  std::string readfile(const std::string& n) const {
-    std::ifstream in(path(n), std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  std::string path(const std::string& n) const { return tree.path(n); }
+  void writefile(const std::string& n, const std::string& content) const { tree.write(n, content); }
+  std::string readfile(const std::string& n) const { return tree.read(n); }
   tfixturetree tree{"proffiles"};
   fs::path dir = tree.dir();
 };

@@ -23,20 +23,13 @@
 
 #include "support/fixturetree.h"
 #include "support/run.h"
+#include "support/x11/pixels.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
-unsigned long pixelat(Display* d, Drawable w, int x, int y) {
-  XImage* img = XGetImage(d, w, x, y, 1, 1, AllPlanes, ZPixmap);
-  if (!img) return ~0ul;
-  unsigned long p = XGetPixel(img, 0, 0) & 0xFFFFFF;
-  XDestroyImage(img);
-  return p;
-}
 
 class wizards : public ::testing::Test {
  protected:

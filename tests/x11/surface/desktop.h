@@ -12,18 +12,9 @@
 #include <string>
 #include <thread>
 
-inline void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+#include "support/x11/pixels.h"
 
 inline int sh(const std::string& command) { return std::system(command.c_str()); }
-
-// 0x00RRGGBB of a 24-bit TrueColor pixel.
-inline unsigned long pixelat(Display* d, Drawable w, int x, int y) {
-  XImage* img = XGetImage(d, w, x, y, 1, 1, AllPlanes, ZPixmap);
-  if (!img) return ~0ul;
-  unsigned long p = XGetPixel(img, 0, 0) & 0xFFFFFF;
-  XDestroyImage(img);
-  return p;
-}
 
 // The wallpaper pixmap the root window names; 0 when none.
 inline Pixmap rootpixmap(Display* d) {
