@@ -1,15 +1,45 @@
 #include "platform/os/sharedmemory.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <set>
 
 namespace {
+
+// The names this process created, so that an exit that skips the destructors
+// (the X connection lost, a fatal toolkit error) still takes them away.
+struct tcreated {
+  std::mutex lock;
+  std::set<std::string> names;
+};
+
+tcreated& created() {
+  static tcreated* c = [] {
+    std::atexit(releasenamedblocks);
+    return new tcreated;  // never destroyed: the exit handler may run after the static destructors
+  }();
+  return *c;
+}
+
+// A creator holds a shared lock on its block for as long as it lives; the
+// kernel drops it with the process, however it ends. A block nobody holds is
+// one left behind by a dead creator.
+bool hasliveowner(int fd) {
+  if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+    flock(fd, LOCK_UN);
+    return false;
+  }
+  return errno == EWOULDBLOCK;
+}
 
 bool mapwhole(int fd, std::size_t size, std::uint8_t*& data) {
   if (size == 0) {
@@ -45,8 +75,22 @@ std::string tsharedmemory::systemname(const std::string& name) {
 
 tsharedmemory::~tsharedmemory() {
   if (data_) munmap(data_, size_);
+  if (creator_ && !sysname_.empty()) {
+    shm_unlink(sysname_.c_str());
+    std::lock_guard<std::mutex> g(created().lock);
+    created().names.erase(sysname_);
+  }
   if (fd_ >= 0) close(fd_);
-  if (creator_ && !sysname_.empty()) shm_unlink(sysname_.c_str());
+}
+
+void releasenamedblocks() {
+  tcreated& c = created();
+  // Called on the way out, possibly from an error handler while another
+  // thread holds the lock: then the names are left rather than waiting.
+  if (!c.lock.try_lock()) return;
+  for (const std::string& n : c.names) shm_unlink(n.c_str());
+  c.names.clear();
+  c.lock.unlock();
 }
 
 std::unique_ptr<tsharedmemory> tsharedmemory::create(const std::string& name, std::size_t size) {
@@ -59,6 +103,18 @@ std::unique_ptr<tsharedmemory> tsharedmemory::create(const std::string& name, st
     return nullptr;
   }
   fchmod(fd, 0600);
+  if (!hasliveowner(fd)) {
+    // New, or left behind by a creator that died: its old content means nothing now.
+    if (ftruncate(fd, 0) != 0) {
+      close(fd);
+      return nullptr;
+    }
+    st.st_size = 0;
+  }
+  if (flock(fd, LOCK_SH) != 0) {
+    close(fd);
+    return nullptr;
+  }
   std::size_t real = std::size_t(st.st_size);
   if (real < size) {
     if (ftruncate(fd, off_t(size)) != 0) {
@@ -72,6 +128,10 @@ std::unique_ptr<tsharedmemory> tsharedmemory::create(const std::string& name, st
   m->size_ = real;
   m->creator_ = true;
   m->sysname_ = sys;
+  {
+    std::lock_guard<std::mutex> g(created().lock);
+    created().names.insert(sys);
+  }
   if (!mapwhole(fd, real, m->data_)) return nullptr;
   return m;
 }
@@ -81,7 +141,7 @@ std::unique_ptr<tsharedmemory> tsharedmemory::open(const std::string& name) {
   int fd = shm_open(sys.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW, 0);
   if (fd < 0) return nullptr;
   struct stat st;
-  if (fstat(fd, &st) != 0 || st.st_uid != getuid() || st.st_size < 0) {
+  if (fstat(fd, &st) != 0 || st.st_uid != getuid() || st.st_size < 0 || !hasliveowner(fd)) {
     close(fd);
     return nullptr;
   }

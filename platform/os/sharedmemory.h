@@ -1,7 +1,7 @@
 // Named shared-memory blocks, the family's way of publishing window handles
 // and surfaces: one object per name and per user, readable and writable by
-// that user only. The creator unlinks its block when it closes it, so a block
-// lives as long as its owner.
+// that user only. A block lives as long as its creator: closed, it is unlinked;
+// a creator that died without closing leaves a name that opens as no block.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -14,11 +14,12 @@ class tsharedmemory {
   tsharedmemory(const tsharedmemory&) = delete;
   tsharedmemory& operator=(const tsharedmemory&) = delete;
 
-  // Creates the block (or takes over one of that name left behind), at least
-  // size bytes, zero-filled when new; nullptr on failure.
+  // Creates the block (or shares the one a live creator holds, or takes over
+  // one left behind by a dead one), at least size bytes, zero-filled unless
+  // shared; nullptr on failure.
   static std::unique_ptr<tsharedmemory> create(const std::string& name, std::size_t size);
   // Opens an existing block of this user, mapping its whole real size;
-  // nullptr when there is none (or it belongs to someone else).
+  // nullptr when there is none, its creator is dead, or it belongs to someone else.
   static std::unique_ptr<tsharedmemory> open(const std::string& name);
   // An unnamed block, shared only by handing its descriptor on.
   static std::unique_ptr<tsharedmemory> createanonymous(std::size_t size);
@@ -41,3 +42,7 @@ class tsharedmemory {
   bool creator_ = false;
   std::string sysname_;
 };
+
+// Unlinks every block this process created and has not closed; for exits that
+// skip destructors. Runs at exit by itself.
+void releasenamedblocks();

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/os/sharedmemory.h"
 #include "platform/x11/fltkdisplay.h"
 
 namespace {
@@ -18,6 +19,7 @@ int errorhandler(Display*, XErrorEvent*) { return 0; }
 int ioerrorhandler(Display*) {
   // The family tools share this connection: each message names the program that says it.
   std::fprintf(stderr, "%s: the connection to the X server was lost\n", program_invocation_short_name);
+  releasenamedblocks();  // no destructor runs after this: peers must not find our handles
   std::_Exit(1);
 }
 
@@ -28,6 +30,7 @@ void fatalhandler(const char* format, ...) {
   std::vfprintf(stderr, format, args);
   std::fprintf(stderr, "\n");
   va_end(args);
+  releasenamedblocks();
   std::_Exit(1);
 }
 }  // namespace

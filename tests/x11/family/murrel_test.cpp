@@ -2,6 +2,7 @@
 // process arrive at murrel in another, busy slots drop lines, garbage in its
 // blocks or messages harms nobody, and it ends cleanly when told to.
 #include <cstring>
+#include <filesystem>
 #include <memory>
 
 #include "familytest.h"
@@ -274,8 +275,35 @@ TEST(MurrelServer, ALostServerEndsItWithOneLineAndCodeOne) {
   server.kill();
   EXPECT_EQ(console.wait(), 1);
   EXPECT_EQ(console.errortext(), "murrel: the connection to the X server was lost\n");
-  // It had no chance to take its blocks away: the next console would take them over; the test does.
-  for (const char* name : {"MurrelHWnd", "MurrelFace"}) tsharedmemory::create(name, 256).reset();
+  // No destructor ran, yet its handles went with it: no peer may find a dead console.
+  for (const char* name : {"MurrelHWnd", "MurrelFace"}) {
+    bool exists = true;
+    readhandleblock(name, &exists);
+    EXPECT_FALSE(exists) << name;
+    EXPECT_FALSE(std::filesystem::exists("/dev/shm" + tsharedmemory::systemname(name))) << name;
+  }
+}
+
+// Killed outright, the console leaves its names behind in the system, but they
+// open as no block, and the next creator starts from a clean one.
+TEST(MurrelKilled, ItsBlocksOpenAsNoneAndTheNextCreatorGetsThemZeroed) {
+  {
+    ttoolprocess console("murrel");
+    ASSERT_TRUE(eventually([] { return readhandleblock("MurrelHWnd") > 0; }));
+    console.signal(SIGKILL);
+    console.wait();
+  }
+  EXPECT_TRUE(std::filesystem::exists("/dev/shm" + tsharedmemory::systemname("MurrelHWnd")));
+  bool exists = true;
+  EXPECT_EQ(readhandleblock("MurrelHWnd", &exists), -1);
+  EXPECT_FALSE(exists);
+  EXPECT_FALSE(tsharedmemory::open("MurrelFace"));
+  auto next = tsharedmemory::create("MurrelHWnd", 256);
+  ASSERT_TRUE(next);
+  for (std::size_t i = 0; i < next->size(); ++i) ASSERT_EQ(next->data()[i], 0) << "byte " << i;
+  EXPECT_TRUE(tsharedmemory::open("MurrelHWnd"));
+  next.reset();
+  tsharedmemory::create("MurrelFace", 256).reset();
 }
 
 }  // namespace

@@ -51,9 +51,13 @@ class ttoolprocess {
     err_ = err[0];
   }
   ~ttoolprocess() {
+    // Asked first, so that it takes its blocks away; killed only when it will not go.
     if (pid_ > 0 && !code_) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
+      kill(pid_, SIGTERM);
+      if (!wait(2)) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+      }
     }
     if (out_ >= 0) close(out_);
     if (err_ >= 0) close(err_);
