@@ -4,6 +4,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -81,7 +82,7 @@ void tprocstatistics::invalidate() {
 }
 
 bool tprocstatistics::due(const tfile& f, std::int64_t now) const {
-  return !f.hasread || now - f.readat >= freshness_ || now < f.readat;
+  return !f.hasread || now - f.readat >= std::max(freshness_, f.span) || now < f.readat;
 }
 
 bool tprocstatistics::takedue(tfile& f) {

@@ -19,12 +19,17 @@ class tstatisticsprovider {
 // Counters from a /proc tree. Memory counters are byte counts. Each file is
 // read at most once per refresh: reads within `freshness` of the last one of
 // the same file reuse it, so the panels of one timer tick share one read.
+// The memory figures are kept for `memoryspanns`: the kernel folds its
+// per-CPU page counts into them about once a second (vm.stat_interval), so
+// reading them thirty times a second mostly reads the same numbers again,
+// at a cost of tens of microseconds a read.
 class tprocstatistics : public tstatisticsprovider {
  public:
   static constexpr std::int64_t defaultfreshnessns = 8'000'000;
   // CPU load is measured over at least this span, so that frequent reads do
   // not quantise it to 0 or 100.
   static constexpr std::int64_t cpuspanns = 250'000'000;
+  static constexpr std::int64_t memoryspanns = 250'000'000;
 
   struct tmeminfo {
     bool valid = false;  // MemTotal and MemFree were there
@@ -78,6 +83,7 @@ class tprocstatistics : public tstatisticsprovider {
  private:
   struct tfile {
     const char* name;
+    std::int64_t span = 0;  // kept at least this long, however fresh the others
     int fd = -1;
     std::int64_t readat = 0;
     bool hasread = false;
@@ -92,7 +98,7 @@ class tprocstatistics : public tstatisticsprovider {
   std::string root_;
   std::int64_t freshness_ = defaultfreshnessns;
   std::int64_t (*clock_)();
-  tfile meminfofile_{"meminfo"}, vmstatfile_{"vmstat"}, loadavgfile_{"loadavg"}, statfile_{"stat"},
+  tfile meminfofile_{"meminfo", memoryspanns}, vmstatfile_{"vmstat"}, loadavgfile_{"loadavg"}, statfile_{"stat"},
       uptimefile_{"uptime"};
   tmeminfo meminfo_;
   tvmstat vmstat_;

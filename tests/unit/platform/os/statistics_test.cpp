@@ -109,16 +109,37 @@ TEST_F(statistics, MissingOrMalformedFilesGiveNoFigures) {
 }
 
 TEST_F(statistics, EachFileIsReadOncePerRefresh) {
+  EXPECT_EQ(counter("VMM\\cPageIns"), 1234);
+  tree.write("vmstat", "pswpout 43\npgmajfault 1235\n");
+  fakenow += 1 * ms;  // the other panels of the same tick
+  EXPECT_EQ(counter("VMM\\cPageIns"), 1234);
+  EXPECT_EQ(counter("VMM\\cPageOuts"), 42);
+  fakenow += 32 * ms;  // the next tick
+  EXPECT_EQ(counter("VMM\\cPageIns"), 1235);
+  tree.write("vmstat", "pswpout 1\npgmajfault 1\n");
+  stats->invalidate();
+  EXPECT_EQ(counter("VMM\\cPageIns"), 1);
+}
+
+TEST_F(statistics, MemoryFiguresAreKeptForAQuarterSecond) {
   EXPECT_EQ(counter("VMM\\cpgFree"), 5120000LL * 1024);
   tree.write("meminfo", "MemTotal: 1000 kB\nMemFree: 1 kB\nMemAvailable: 2 kB\nSwapTotal: 0 kB\nSwapFree: 0 kB\n");
-  fakenow += 1 * ms;  // the other panels of the same tick
-  EXPECT_EQ(counter("VMM\\cpgFree"), 5120000LL * 1024);
-  EXPECT_EQ(counter("VMM\\cpgDiskcache"), (11000000LL - 5120000) * 1024);
-  fakenow += 32 * ms;  // the next tick
+  for (int tick = 1; tick <= 7; ++tick) {
+    fakenow += 33 * ms;
+    EXPECT_EQ(counter("VMM\\cpgFree"), 5120000LL * 1024) << "tick " << tick;
+    EXPECT_EQ(counter("VMM\\cpgDiskcache"), (11000000LL - 5120000) * 1024) << "tick " << tick;
+  }
+  fakenow += 19 * ms;  // 250 ms after the first read
   EXPECT_EQ(counter("VMM\\cpgFree"), 1024);
+  EXPECT_EQ(counter("VMM\\cpgDiskcache"), 1024);
+  // The 1 fps preset reads them fresh every tick.
   tree.write("meminfo", meminfo16g);
-  stats->invalidate();
+  fakenow += 1000 * ms;
   EXPECT_EQ(counter("VMM\\cpgFree"), 5120000LL * 1024);
+  // A clock that went back is no reason to keep old figures.
+  tree.write("meminfo", "MemTotal: 1000 kB\nMemFree: 3 kB\n");
+  fakenow -= 5 * ms;
+  EXPECT_EQ(counter("VMM\\cpgFree"), 3 * 1024);
 }
 
 // Read calls of this process so far, from the kernel's own count; -1 where it keeps none.
