@@ -32,8 +32,10 @@ namespace {
 
 // Measured on a scratch canvas whose font takes only the name and size of the
 // given font: style and colour never change the figure.
+// One canvas serves every measurement: its font keeps its strike while name
+// and size stay, and each frame measures the same few fonts.
 tsize measure(const std::string& text, const tfont& font) {
-  tcanvas scratch;
+  static tcanvas scratch;
   scratch.Font().setName(font.Name());
   scratch.Font().setSize(font.Size());
   return scratch.TextExtent(text);

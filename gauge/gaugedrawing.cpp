@@ -15,15 +15,25 @@
 #include "surface/bitmapex.h"
 
 // Everything a composition is made of besides the images, which change only
-// with a rebuild: a frame with the same look is not composed again.
+// with a rebuild: a frame with the same look is not composed again. The base
+// is all but the value text, which alone changes on most frames.
 struct tgaugelook {
-  int width = 0, height = 0, edge = 0;
-  std::string title, center, value;
-  tcolor titlecolor = 0, centercolor = 0, valuecolor = 0;
-  bool titlevisible = false, centervisible = false, valuevisible = false;
-  tbevelingtype beveling = blnone;
-  tfont titlefont, centerfont, valuefont;
-  bool operator==(const tgaugelook&) const = default;
+  struct tbase {
+    int width = 0, height = 0, edge = 0;
+    std::string title, center;
+    tcolor titlecolor = 0, centercolor = 0;
+    bool titlevisible = false, centervisible = false;
+    tbevelingtype beveling = blnone;
+    tfont titlefont, centerfont;
+    bool operator==(const tbase&) const = default;
+  } base;
+  struct tvalue {
+    std::string text;
+    tcolor color = 0;
+    bool visible = false;
+    tfont font;
+    bool operator==(const tvalue&) const = default;
+  } value;
 };
 
 namespace {
@@ -188,6 +198,49 @@ void tgaugepanel::DrawGauge() {
   comp.BitBlt(0, 0, w, h, FGaugeWorkImage->Canvas(), 0, 0, SRCPAINT);
 }
 
+// Fills look by assignment, so that its strings keep their storage from frame to frame.
+void tgaugepanel::TakeLook(tgaugelook& look) const {
+  tgaugelook::tbase& b = look.base;
+  b.width = Width();
+  b.height = Height();
+  b.edge = gaugeedge(FGaugeVisible, FMax, FPosition, Width());
+  b.title = FTitle;
+  b.center = FCenter;
+  b.titlecolor = FBlinkSignal ? blinkcolor : FTitleColor;
+  b.centercolor = FCenterColor;
+  b.titlevisible = FTitleVisible;
+  b.centervisible = FCenterVisible;
+  b.beveling = FBeveling;
+  b.titlefont = *FTitleFont;
+  b.centerfont = *FCenterFont;
+  tgaugelook::tvalue& v = look.value;
+  v.text = FValue;
+  v.color = FBlinkSignal ? blinkcolor : FValueColor;
+  v.visible = FValueVisible;
+  v.font = *FValueFont;
+}
+
+void tgaugepanel::DrawBevel(tcanvas& comp) {
+  const int w = Width(), h = Height();
+  comp.Pen().setStyle(psSolid);
+  if (FBeveling == blsingle) {
+    comp.Pen().setColor(darkedgecolor);
+    line(comp, 0, 0, w, 0);
+    line(comp, 0, 0, 0, h);
+    comp.Pen().setColor(lightedgecolor);
+    line(comp, w - 1, 0, w - 1, h);
+    line(comp, 1, h - 1, w - 1, h - 1);
+  } else if (FBeveling == bldouble) {
+    comp.Pen().setColor(darkedgecolor);
+    line(comp, 0, 0, w, 0);
+    line(comp, 0, 1, w, 1);
+    line(comp, 0, 1, 0, h);
+    comp.Pen().setColor(lightedgecolor);
+    line(comp, w - 1, 1, w - 1, h);
+    line(comp, 1, h - 1, w - 1, h - 1);
+  }
+}
+
 void tgaugepanel::Paint() {
   if (FUpdateLock || !Visible() || loading()) return;
   int w = Width(), h = Height();
@@ -202,16 +255,16 @@ void tgaugepanel::Paint() {
 
     // The rules belong to every frame, composed or not (they are the same again in DrawGauge).
     ApplyMaxRules();
-    tgaugelook look{w, h, gaugeedge(FGaugeVisible, FMax, FPosition, w), FTitle, FCenter, FValue,
-                    FBlinkSignal ? blinkcolor : FTitleColor, FCenterColor, FBlinkSignal ? blinkcolor : FValueColor,
-                    FTitleVisible, FCenterVisible, FValueVisible, FBeveling, *FTitleFont, *FCenterFont,
-                    *FValueFont};
-    tcanvas& comp = FCompositionImage->Canvas();
+    if (!FFrameLook) FFrameLook = std::make_shared<tgaugelook>();
+    TakeLook(*FFrameLook);
     // On the shared surface others draw too: there every frame is composed.
-    if (SurfaceMode || !FComposedLook || !(*FComposedLook == look)) {
+    const bool newbase = SurfaceMode || !FComposedLook || !(FComposedLook->base == FFrameLook->base);
+    const bool newvalue = newbase || !(FComposedLook->value == FFrameLook->value);
+    tcanvas& comp = FCompositionImage->Canvas();
+    if (newbase) {
+      // Background, fill, centre and title text, frame: the base of the value text.
       comp.BitBlt(0, 0, w, h, FBackgroundImage->Canvas(), 0, 0, SRCCOPY);
       DrawGauge();
-
       comp.Brush().setStyle(bsClear);
       if (!FCenter.empty() && FCenterVisible) {
         comp.Font().Assign(*FCenterFont);
@@ -224,37 +277,27 @@ void tgaugepanel::Paint() {
         comp.Font().setColor(FBlinkSignal ? blinkcolor : FTitleColor);
         comp.TextOut(3, FBeveling == bldouble ? 1 : 0, FTitle);
       }
-      if (!FValue.empty() && FValueVisible) {
-        comp.Font().Assign(*FValueFont);
-        comp.Font().setColor(FBlinkSignal ? blinkcolor : FValueColor);
-        comp.TextOut(w - gettextwidth(FValue, *FValueFont) - 3,
-                     h - gettextheight(FValue, *FValueFont) + 1, FValue);
+      DrawBevel(comp);
+      if (!SurfaceMode) {
+        FBaseImage->setSize(w, h);
+        FBaseImage->Canvas().BitBlt(0, 0, w, h, comp, 0, 0, SRCCOPY);
       }
-
-      comp.Pen().setStyle(psSolid);
-      if (FBeveling == blsingle) {
-        comp.Pen().setColor(darkedgecolor);
-        line(comp, 0, 0, w, 0);
-        line(comp, 0, 0, 0, h);
-        comp.Pen().setColor(lightedgecolor);
-        line(comp, w - 1, 0, w - 1, h);
-        line(comp, 1, h - 1, w - 1, h - 1);
-      } else if (FBeveling == bldouble) {
-        comp.Pen().setColor(darkedgecolor);
-        line(comp, 0, 0, w, 0);
-        line(comp, 0, 1, w, 1);
-        line(comp, 0, 1, 0, h);
-        comp.Pen().setColor(lightedgecolor);
-        line(comp, w - 1, 1, w - 1, h);
-        line(comp, 1, h - 1, w - 1, h - 1);
-      }
-      if (SurfaceMode)
-        FComposedLook.reset();
-      else if (FComposedLook)
-        *FComposedLook = std::move(look);
-      else
-        FComposedLook = std::make_shared<tgaugelook>(std::move(look));
+    } else if (newvalue) {
+      comp.BitBlt(0, 0, w, h, FBaseImage->Canvas(), 0, 0, SRCCOPY);
     }
+    if (newvalue && !FValue.empty() && FValueVisible) {
+      comp.Brush().setStyle(bsClear);
+      comp.Font().Assign(*FValueFont);
+      comp.Font().setColor(FBlinkSignal ? blinkcolor : FValueColor);
+      comp.TextOut(w - gettextwidth(FValue, *FValueFont) - 3, h - gettextheight(FValue, *FValueFont) + 1,
+                   FValue);
+      // The frame lies over the text, as when the whole panel is drawn in one go.
+      DrawBevel(comp);
+    }
+    if (SurfaceMode)
+      FComposedLook.reset();
+    else if (newvalue)
+      std::swap(FComposedLook, FFrameLook);
 
     if (SurfaceMode) {
       tpanelhost* host = Host();
@@ -263,11 +306,10 @@ void tgaugepanel::Paint() {
         target.BitBlt(Left(), Top(), w, h, comp, 0, 0, SRCCOPY);
       }
     } else if (tcanvas* target = Canvas()) {
-      // Most frames of an easing or idle gauge look like the last one: those are not put again.
-      if (!target->SameAs(0, 0, w, h, comp, 0, 0)) {
-        target->BitBlt(0, 0, w, h, comp, 0, 0, SRCCOPY);
-        ShowPainted();
-      }
+      // Most frames of an easing or idle gauge look like the last one, or differ in the value
+      // text alone: only the pixels that changed are written and put on screen.
+      trect changed = target->CopyChanged(0, 0, w, h, comp, 0, 0);
+      if (!changed.empty()) ShowPainted(changed);
     }
   } catch (const std::exception& e) {
     // A frame that cannot be drawn is skipped; the next one tries again.

@@ -34,7 +34,8 @@ tgaugepanel::tgaugepanel(tcomponent* owner)
       FCompositionImage(std::make_unique<tbitmap>()),
       FGaugeWorkImage(std::make_unique<tbitmap>()),
       FGaugeMaskImage(std::make_unique<tbitmap>()),
-      FGaugeColorImage(std::make_unique<tbitmap>()) {
+      FGaugeColorImage(std::make_unique<tbitmap>()),
+      FBaseImage(std::make_unique<tbitmap>()) {
   SetBounds(Left(), Top(), 73, 30);
 }
 
@@ -164,7 +165,7 @@ void tgaugepanel::RestoreDefaultColors() {
 void tgaugepanel::RebuildImages() {
   // An empty bitmap gives its pixel memory back: hidden panels hold none.
   for (tbitmap* b : {FBackgroundImage.get(), FCompositionImage.get(), FGaugeColorImage.get(),
-                     FGaugeWorkImage.get(), FGaugeMaskImage.get()})
+                     FGaugeWorkImage.get(), FGaugeMaskImage.get(), FBaseImage.get()})
     b->setSize(0, 0);
   FGaugeEdge = noedge;
   FComposedLook.reset();

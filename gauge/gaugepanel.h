@@ -16,6 +16,7 @@
 #include "platform/types.h"
 
 class tbitmap;
+class tcanvas;
 class tfont;
 class tprofiler;
 class tpanelhost;
@@ -194,8 +195,13 @@ class tgaugepanel : public tgraphiccontrol {
   // The gauge edge the work and mask images were drawn for; none after a rebuild.
   int FGaugeEdge = noedge;
   static constexpr int noedge = -1000001;
-  // What the composition image shows; none after a rebuild.
-  std::shared_ptr<struct tgaugelook> FComposedLook;
+  // What the composition image shows (none after a rebuild), and the look of
+  // the frame being painted, kept so that its storage is reused.
+  std::shared_ptr<struct tgaugelook> FComposedLook, FFrameLook;
+  // The composition without its value text, for frames where only that changed.
+  std::unique_ptr<tbitmap> FBaseImage;
+  void TakeLook(struct tgaugelook& look) const;
+  void DrawBevel(tcanvas& comp);
   // MaxAutoAdjust and MaxAutoFix applied to FMax.
   void ApplyMaxRules();
 };

@@ -554,24 +554,34 @@ bool tcanvas::StretchBlt(int x, int y, int width, int height, const tpixelview& 
   return blit(x, y, width, height, draw::tblitsource::of(source), sx, sy, swidth, sheight, rop);
 }
 
-bool tcanvas::SameAs(int x, int y, int width, int height, const tcanvas& source, int sx, int sy) const {
-  if (!view_.valid() || !source.view_.valid() || view_.bitcount != source.view_.bitcount || width <= 0 ||
-      height <= 0)
-    return false;
+trect tcanvas::CopyChanged(int x, int y, int width, int height, const tcanvas& source, int sx, int sy) {
+  if (width <= 0 || height <= 0 || !view_.valid()) return {};
   const int dx = x + origin_.x, dy = y + origin_.y;
   const trect d = intersectrect({dx, dy, dx + width, dy + height}, deviceclip_);
-  if (d.empty()) return true;
+  if (d.empty()) return {};
   const int srcx = sx + source.origin_.x + (d.left - dx), srcy = sy + source.origin_.y + (d.top - dy);
-  if (srcx < 0 || srcy < 0 || srcx + d.width() > source.view_.width || srcy + d.height() > source.view_.height)
-    return false;
-  const int bpp = view_.bitcount / 8;
-  const std::size_t bytes = std::size_t(d.width()) * std::size_t(bpp);
-  for (int row = 0; row < d.height(); ++row) {
-    if (std::memcmp(view_.row(d.top + row) + std::ptrdiff_t(d.left) * bpp,
-                    source.view_.row(srcy + row) + std::ptrdiff_t(srcx) * bpp, bytes) != 0)
-      return false;
+  if (!source.view_.valid() || view_.bitcount != 32 || source.view_.bitcount != 32 || srcx < 0 || srcy < 0 ||
+      srcx + d.width() > source.view_.width || srcy + d.height() > source.view_.height) {
+    BitBlt(x, y, width, height, source, sx, sy, SRCCOPY);
+    return {d.left - origin_.x, d.top - origin_.y, d.right - origin_.x, d.bottom - origin_.y};
   }
-  return true;
+  trect changed{d.right, d.bottom, d.left, d.top};
+  const std::size_t bytes = std::size_t(d.width()) * 4;
+  for (int row = 0; row < d.height(); ++row) {
+    auto* to = reinterpret_cast<std::uint32_t*>(view_.row(d.top + row)) + d.left;
+    const auto* from = reinterpret_cast<const std::uint32_t*>(source.view_.row(srcy + row)) + srcx;
+    if (std::memcmp(to, from, bytes) == 0) continue;
+    int l = 0, r = d.width();
+    while (to[l] == from[l]) ++l;
+    while (to[r - 1] == from[r - 1]) --r;
+    std::memcpy(to + l, from + l, std::size_t(r - l) * 4);
+    changed.left = std::min(changed.left, d.left + l);
+    changed.right = std::max(changed.right, d.left + r);
+    changed.top = std::min(changed.top, d.top + row);
+    changed.bottom = d.top + row + 1;
+  }
+  if (changed.right <= changed.left) return {};
+  return {changed.left - origin_.x, changed.top - origin_.y, changed.right - origin_.x, changed.bottom - origin_.y};
 }
 
 void tcanvas::CopyRect(const trect& dest, const tcanvas& source, const trect& srcrect) {

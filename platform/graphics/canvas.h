@@ -202,10 +202,13 @@ class tcanvas : public tobject {
   void Draw(int x, int y, tgraphic& graphic);
   void StretchDraw(const trect& r, tgraphic& graphic);
 
-  // True when a SRCCOPY BitBlt of source's rectangle to (x, y) would change
-  // no pixel of this canvas (within its clip): the copy, and putting it on
-  // screen, can be left out. False whenever that cannot be told cheaply.
-  bool SameAs(int x, int y, int width, int height, const tcanvas& source, int sx, int sy) const;
+  // A SRCCOPY BitBlt of source's rectangle to (x, y) that writes only the
+  // pixels that differ, and answers the rectangle (in this canvas's logical
+  // coordinates, within its clip) holding every pixel it changed; empty when
+  // none did, so that nothing need be put on screen. Where that cannot be
+  // told cheaply (another format, a rectangle leaving the source) it is a
+  // plain BitBlt and answers the whole rectangle.
+  trect CopyChanged(int x, int y, int width, int height, const tcanvas& source, int sx, int sy);
 
  private:
   void updateclip();

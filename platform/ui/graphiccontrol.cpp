@@ -57,3 +57,9 @@ void tgraphiccontrol::VisibleChanged() {
 void tgraphiccontrol::ShowPainted() {
   if (twincontrol* parent = Parent()) parent->ShowRect(BoundsRect());
 }
+
+void tgraphiccontrol::ShowPainted(const trect& r) {
+  trect mine = intersectrect(r, ClientRect());
+  if (twincontrol* parent = Parent(); parent && !mine.empty())
+    parent->ShowRect({mine.left + Left(), mine.top + Top(), mine.right + Left(), mine.bottom + Top()});
+}

@@ -27,8 +27,9 @@ class tgraphiccontrol : public tcontrol {
   // parent paint the place it leaves.
   void VisibleChanged() override;
   // Puts what Paint drew on the canvas on screen: the parent shows the
-  // control's rectangle.
+  // control's rectangle, or only the part r (in the control's coordinates).
   void ShowPainted();
+  void ShowPainted(const trect& r);
 
  private:
   std::unique_ptr<tcanvas> canvas_;

@@ -304,6 +304,52 @@ TEST_F(gaugedrawing, AGaugeMovedBackAndForthOrRecolouredLooksLikeOneDrawnAfresh)
   same("colour");
 }
 
+// Most frames change the value text alone and are written over the kept rest
+// of the panel: that must give the very pixels of a panel composed whole,
+// also where the text meets the frame.
+TEST_F(gaugedrawing, AValueWrittenOverTheKeptRestLooksLikeAPanelComposedWhole) {
+  for (tbevelingtype bevel : {blnone, blsingle, bldouble})
+    for (bool blink : {false, true})
+      for (int height : {-11, -40}) {
+        SCOPED_TRACE(std::to_string(int(bevel)) + (blink ? " blinking" : "") + " height " + std::to_string(height));
+        auto make = [&](const char* name, int top) {
+          auto* p = newpanel(name, 10, top);
+          p->setTransparentBackground(false);
+          p->setTransparentForeground(false);
+          p->setBeveling(bevel);
+          p->endloading();
+          p->BeginUpdate();
+          p->setMax(100);
+          p->setPosition(40);
+          p->setTitle("Free");
+          p->setCenter("中");
+          p->ValueFont().setHeight(height);
+          p->setBlinkSignal(blink);
+          return p;
+        };
+        auto* kept = make("kept", 20);
+        kept->setValue("1,234KB");
+        kept->EndUpdate();
+        kept->setValue("98,765,432gjpqy");
+        auto* whole = make("whole", 60);
+        whole->setValue("98,765,432gjpqy");
+        whole->EndUpdate();
+        EXPECT_EQ(differing(kept->CompositionImage(), whole->CompositionImage()), 0);
+        // A large text reaches the frame, which stays over it.
+        if (bevel != blnone)
+          for (int x = 1; x < 72; ++x) {
+            ASSERT_EQ(px(kept->CompositionImage(), x, 0), grey) << x;
+            ASSERT_EQ(px(kept->CompositionImage(), x, 29), light) << x;
+          }
+        // And back to no value at all: the kept rest alone.
+        kept->setValueVisible(false);
+        whole->setValue("");
+        EXPECT_EQ(differing(kept->CompositionImage(), whole->CompositionImage()), 0);
+        delete kept;
+        delete whole;
+      }
+}
+
 // Writes the fields as the monitor panels do, without a setter's paint.
 struct tfieldpanel : tcountingpanel {
   using tcountingpanel::tcountingpanel;

@@ -111,17 +111,31 @@ TEST_F(gaugepanel, AFrameThatLooksLikeTheOneOnScreenIsNotPutAgain) {
   p->UpdateReading();  // composes the same picture again
   EXPECT_EQ(p->paints, before + 1);
   EXPECT_TRUE(w->presented.empty());
+  // A new value: only the rectangle around the pixels that changed is put.
+  std::vector<tcolor> before10;
+  for (int y = 0; y < p->Height(); ++y)
+    for (int x = 0; x < p->Width(); ++x) before10.push_back(onform(*p, x, y));
   p->setValue("60");
+  trect differs{p->Width(), p->Height(), 0, 0};
+  for (int y = 0; y < p->Height(); ++y)
+    for (int x = 0; x < p->Width(); ++x)
+      if (onform(*p, x, y) != before10[std::size_t(y * p->Width() + x)])
+        differs = {std::min(differs.left, x), std::min(differs.top, y), std::max(differs.right, x + 1),
+                   std::max(differs.bottom, y + 1)};
+  ASSERT_FALSE(differs.empty());
+  EXPECT_LT(differs.width() * differs.height(), p->Width() * p->Height() / 2);
   ASSERT_EQ(w->presented.size(), 1u);
-  EXPECT_EQ(w->presented[0], p->BoundsRect());
-  // Something else drew over the panel's place: the same frame is put again.
+  EXPECT_EQ(w->presented[0], (trect{p->Left() + differs.left, p->Top() + differs.top, p->Left() + differs.right,
+                                    p->Top() + differs.bottom}));
+  // Something else drew over the panel's place: that part of the same frame is put again.
   tcanvas* fc = form->Canvas();
   fc->Brush().setColor(clFuchsia);
   fc->FillRect({p->Left(), p->Top(), p->Left() + 4, p->Top() + 4});
   ASSERT_EQ(onform(*p, 1, 1), clFuchsia);
   w->presented.clear();
   p->UpdateReading();
-  EXPECT_EQ(w->presented.size(), 1u);
+  ASSERT_EQ(w->presented.size(), 1u);
+  EXPECT_EQ(w->presented[0], (trect{p->Left(), p->Top(), p->Left() + 4, p->Top() + 4}));
   EXPECT_NE(onform(*p, 1, 1), clFuchsia);
 }
 

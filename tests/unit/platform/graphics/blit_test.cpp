@@ -94,31 +94,40 @@ TEST(blit, ClipsDestinationAndSourceOnEverySide) {
   EXPECT_EQ(d2.at(2, 0), clWhite);
 }
 
-TEST(blit, SameAsTellsWhetherACopyWouldChangeAPixelWithinOriginAndClip) {
+TEST(blit, CopyChangedWritesAndAnswersOnlyWhatDiffersWithinOriginAndClip) {
   for (bool bottomup : {false, true}) {
     SCOPED_TRACE(bottomup ? "bottom-up" : "top-down");
     tsurface src(4, 3, 32, false, 0x10), dst(10, 6, 32, bottomup, 0x20);
     tcanvas sc(src.view), dc(dst.view);
     dc.setOrigin({3, 2});
-    EXPECT_FALSE(dc.SameAs(0, 0, 4, 3, sc, 0, 0));
-    dc.BitBlt(0, 0, 4, 3, sc, 0, 0, SRCCOPY);
-    EXPECT_TRUE(dc.SameAs(0, 0, 4, 3, sc, 0, 0));
-    // One pixel of the source changes, in its last row and column.
-    sc.setPixels(3, 2, clRed);
-    EXPECT_FALSE(dc.SameAs(0, 0, 4, 3, sc, 0, 0));
-    // ... but it lies outside the clip: nothing the copy may touch differs.
+    EXPECT_EQ(dc.CopyChanged(0, 0, 4, 3, sc, 0, 0), (trect{0, 0, 4, 3}));
+    EXPECT_EQ(dst.at(3, 2), rgb(0x10, 0x10, 0x10));
+    EXPECT_EQ(dst.at(6, 4), rgb(0x10, 0x10, 0x10));
+    EXPECT_EQ(dst.at(7, 4), rgb(0x20, 0x20, 0x20));
+    EXPECT_TRUE(dc.CopyChanged(0, 0, 4, 3, sc, 0, 0).empty());
+    // Two pixels change: the answer is the smallest rectangle holding both.
+    sc.setPixels(1, 0, clRed);
+    sc.setPixels(2, 2, clLime);
+    EXPECT_EQ(dc.CopyChanged(0, 0, 4, 3, sc, 0, 0), (trect{1, 0, 3, 3}));
+    EXPECT_EQ(dst.at(4, 2), clRed);
+    EXPECT_EQ(dst.at(5, 4), clLime);
+    // Outside the clip nothing is written or answered.
+    sc.setPixels(3, 2, clBlue);
     dc.setClipRect({0, 0, 3, 3});
-    EXPECT_TRUE(dc.SameAs(0, 0, 4, 3, sc, 0, 0));
+    EXPECT_TRUE(dc.CopyChanged(0, 0, 4, 3, sc, 0, 0).empty());
+    EXPECT_EQ(dst.at(6, 4), rgb(0x10, 0x10, 0x10));
     dc.ResetClipRect();
+    EXPECT_EQ(dc.CopyChanged(0, 0, 4, 3, sc, 0, 0), (trect{3, 2, 4, 3}));
     // A destination pixel outside the copied rectangle does not count.
-    dc.BitBlt(0, 0, 4, 3, sc, 0, 0, SRCCOPY);
     dc.setPixels(4, 0, clLime);
-    EXPECT_TRUE(dc.SameAs(0, 0, 4, 3, sc, 0, 0));
-    // A source rectangle leaving the source, or rows of another format, cannot be told: not the same.
-    EXPECT_FALSE(dc.SameAs(0, 0, 4, 3, sc, 1, 0));
-    tsurface rgb24(4, 3, 24, false, 0x10);
+    EXPECT_TRUE(dc.CopyChanged(0, 0, 4, 3, sc, 0, 0).empty());
+    // A source rectangle leaving the source, or rows of another format: a plain copy, all of it answered.
+    EXPECT_EQ(dc.CopyChanged(0, 0, 4, 3, sc, 1, 0), (trect{0, 0, 4, 3}));
+    EXPECT_EQ(dst.at(3, 2), clRed);
+    tsurface rgb24(4, 3, 24, false, 0x30);
     tcanvas c24(rgb24.view);
-    EXPECT_FALSE(dc.SameAs(0, 0, 4, 3, c24, 0, 0));
+    EXPECT_EQ(dc.CopyChanged(0, 0, 4, 3, c24, 0, 0), (trect{0, 0, 4, 3}));
+    EXPECT_EQ(dst.at(4, 3), rgb(0x30, 0x30, 0x30));
   }
 }
 
