@@ -53,6 +53,14 @@ struct trect {
   friend bool operator==(const trect&, const trect&) = default;
 };
 
+// The smallest rectangle holding both; an empty one adds nothing.
+inline trect unionrect(const trect& a, const trect& b) {
+  if (a.empty()) return b;
+  if (b.empty()) return a;
+  return {a.left < b.left ? a.left : b.left, a.top < b.top ? a.top : b.top, a.right > b.right ? a.right : b.right,
+          a.bottom > b.bottom ? a.bottom : b.bottom};
+}
+
 inline trect intersectrect(const trect& a, const trect& b) {
   trect r{a.left > b.left ? a.left : b.left, a.top > b.top ? a.top : b.top,
           a.right < b.right ? a.right : b.right, a.bottom < b.bottom ? a.bottom : b.bottom};

@@ -44,6 +44,7 @@ bool txshmimage::make(Display* d, Visual* visual, int depth, int width, int heig
 }
 
 void txshmimage::release() {
+  staged_ = {};
   if (attached_) {
     XShmDetach(d_, &info_);
     XSync(d_, False);  // the server lets go before the memory does
@@ -58,23 +59,40 @@ void txshmimage::release() {
   }
 }
 
-bool txshmimage::put(Display* d, Visual* visual, int depth, Drawable target, GC gc, const tpixelview& pic,
-                     const trect& r) {
+bool txshmimage::stage(Display* d, Visual* visual, int depth, const tpixelview& pic, const trect& r) {
   if (unusable_ || pic.bitcount != 32 || !pic.valid()) return false;
+  trect c = intersectrect(r, {0, 0, pic.width, pic.height});
   if (!image_ || d_ != d || image_->width != pic.width || image_->height != pic.height) {
+    const trect before = staged_;
     if (!XShmQueryExtension(d) || !make(d, visual, depth, pic.width, pic.height)) {
       unusable_ = true;
       return false;
     }
+    // A new segment holds none of what was staged in the old one: take that part again.
+    c = unionrect(c, intersectrect(before, {0, 0, pic.width, pic.height}));
   }
-  trect c = {std::max(0, r.left), std::max(0, r.top), std::min(pic.width, r.right), std::min(pic.height, r.bottom)};
-  if (c.right <= c.left || c.bottom <= c.top) return true;
+  if (c.empty()) return true;
   // The segment mirrors the picture: only the rectangle is copied in, at its own place.
-  std::size_t bytes = std::size_t(c.right - c.left) * 4;
+  std::size_t bytes = std::size_t(c.width()) * 4;
   for (int y = c.top; y < c.bottom; ++y)
     std::memcpy(image_->data + std::ptrdiff_t(y) * image_->bytes_per_line + c.left * 4, pic.row(y) + c.left * 4,
                 bytes);
-  XShmPutImage(d, target, gc, image_, c.left, c.top, c.left, c.top, unsigned(c.right - c.left),
-               unsigned(c.bottom - c.top), False);
+  staged_ = staged_.empty() ? c : unionrect(staged_, c);
+  return true;
+}
+
+void txshmimage::flush(Drawable target, GC gc) {
+  trect c = staged_;
+  staged_ = {};
+  if (c.empty() || !image_) return;
+  XShmPutImage(d_, target, gc, image_, c.left, c.top, c.left, c.top, unsigned(c.width()), unsigned(c.height()),
+               False);
+}
+
+bool txshmimage::put(Display* d, Visual* visual, int depth, Drawable target, GC gc, const tpixelview& pic,
+                     const trect& r) {
+  discard();
+  if (!stage(d, visual, depth, pic, r)) return false;
+  flush(target, gc);
   return true;
 }

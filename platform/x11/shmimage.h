@@ -20,6 +20,14 @@ class txshmimage {
   // sent) when shared memory cannot be used: the caller puts it another way.
   // The picture must be BGRX in the server's own 24/32-bit layout.
   bool put(Display* d, Visual* visual, int depth, Drawable target, GC gc, const tpixelview& pic, const trect& r);
+  // The two halves of put, for pictures changed in several places at once:
+  // stage copies r into the segment at once (false as put), and flush puts
+  // every rectangle staged since the last flush on target in one request.
+  bool stage(Display* d, Visual* visual, int depth, const tpixelview& pic, const trect& r);
+  void flush(Drawable target, GC gc);
+  bool pending() const { return !staged_.empty(); }
+  // Forgets what was staged: the target no longer wants it.
+  void discard() { staged_ = {}; }
   // Detaches and frees the segment; the next put makes a new one.
   void release();
   // True once shared memory has failed on this display: it is not tried again.
@@ -32,5 +40,6 @@ class txshmimage {
   XImage* image_ = nullptr;
   XShmSegmentInfo info_{};
   bool attached_ = false;
+  trect staged_{};  // the bounds of what was staged and not yet put
   bool unusable_ = false;
 };

@@ -124,6 +124,7 @@ class txformwindow : public tformwindow {
 
   ~txformwindow() override {
     windows().erase(w_);
+    if (checking_) Fl::remove_check(putstaged, this);
     shm_.release();
     // A window that hosts widgets is FLTK's: it goes with the host.
     if (host_)
@@ -230,8 +231,16 @@ class txformwindow : public tformwindow {
       return;
     }
     if (!mapped_ || r.empty()) return;
+    // The panels of one tick share one request: staged now, put once the tick's work is done
+    // (FLTK runs its checks after the timers, before it flushes and waits).
+    if (direct_ && shm_.stage(d_, visual_, depth_, pic, r)) {
+      if (!checking_) {
+        Fl::add_check(putstaged, this);
+        checking_ = true;
+      }
+      return;
+    }
     put(w_, gc_, pic, r);
-    // No flush here: the loop flushes once before it waits, so the panels of one tick share a write.
   }
 
   twidgethost* widgethost() override {
@@ -618,6 +627,15 @@ class txformwindow : public tformwindow {
   Visual* visual_;
   int depth_;
   bool direct_;
+  bool checking_ = false;  // putstaged is among FLTK's checks
+  static void putstaged(void* self) {
+    auto* w = static_cast<txformwindow*>(self);
+    if (!w->shm_.pending()) return;
+    if (w->mapped_ && !w->host_)
+      w->shm_.flush(w->w_, w->gc_);
+    else
+      w->shm_.discard();
+  }
   bool mapped_ = false;
   bool iconic_ = false, iconicseen_ = false;
   bool ontop_ = false, skiptaskbar_ = false, below_ = false;

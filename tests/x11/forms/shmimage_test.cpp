@@ -90,6 +90,38 @@ TEST_F(SharedImage, PutsTheRectangleAsItIsAndFollowsANewSize) {
   ASSERT_TRUE(put(small, {20, 10, 90, 90}));
 }
 
+// Rectangles staged apart go out together: what is staged is copied at once
+// (the picture may change before the flush), and only the flush puts it.
+TEST_F(SharedImage, StagedRectanglesArePutTogetherAsTheyWereWhenStaged) {
+  if (!getenv("DISPLAY")) GTEST_SKIP() << "needs DISPLAY";
+  open(nullptr);
+  int s = DefaultScreen(d);
+  tpicture pic(60, 30);
+  ASSERT_TRUE(shm.stage(d, DefaultVisual(d, s), DefaultDepth(d, s), pic.view, {2, 2, 6, 6}));
+  ASSERT_TRUE(shm.stage(d, DefaultVisual(d, s), DefaultDepth(d, s), pic.view, {50, 20, 55, 25}));
+  EXPECT_TRUE(shm.pending());
+  const std::uint32_t before = pic.at(3, 3);
+  pic.pixels[std::size_t(3 * 60 + 3)] = 0x123456;  // after staging: not what is put
+  EXPECT_EQ(onscreen(3, 3), 0u);                   // nothing put before the flush
+  shm.flush(w, gc);
+  EXPECT_FALSE(shm.pending());
+  EXPECT_EQ(onscreen(3, 3), before & 0xFFFFFF);
+  EXPECT_EQ(onscreen(54, 24), pic.at(54, 24) & 0xFFFFFF);
+  // A new size between the stagings: the first rectangle is taken again from the new picture.
+  tpicture other(40, 20);
+  for (auto& p : other.pixels) p ^= 0x808080;
+  ASSERT_TRUE(shm.stage(d, DefaultVisual(d, s), DefaultDepth(d, s), pic.view, {10, 10, 12, 12}));
+  ASSERT_TRUE(shm.stage(d, DefaultVisual(d, s), DefaultDepth(d, s), other.view, {30, 2, 32, 4}));
+  shm.flush(w, gc);
+  EXPECT_EQ(onscreen(11, 11), other.at(11, 11) & 0xFFFFFF);
+  EXPECT_EQ(onscreen(31, 3), other.at(31, 3) & 0xFFFFFF);
+  // Discarded, nothing goes out.
+  ASSERT_TRUE(shm.stage(d, DefaultVisual(d, s), DefaultDepth(d, s), pic.view, {0, 0, 40, 20}));
+  shm.discard();
+  shm.flush(w, gc);
+  EXPECT_EQ(onscreen(11, 11), other.at(11, 11) & 0xFFFFFF);
+}
+
 TEST_F(SharedImage, AServerWithoutTheExtensionGetsNothingAndIsNotAskedAgain) {
   if (!getenv("DISPLAY")) GTEST_SKIP() << "needs DISPLAY";
   txvfb server("640x480x24", {"-extension", "MIT-SHM"});
