@@ -19,10 +19,10 @@ class tstatisticsprovider {
 // Counters from a /proc tree. Memory counters are byte counts. Each file is
 // read at most once per refresh: reads within `freshness` of the last one of
 // the same file reuse it, so the panels of one timer tick share one read.
-// The memory figures are kept for `memoryspanns`: the kernel folds its
-// per-CPU page counts into them about once a second (vm.stat_interval), so
-// reading them thirty times a second mostly reads the same numbers again,
-// at a cost of tens of microseconds a read.
+// The memory and paging figures (meminfo, vmstat) are kept for
+// `memoryspanns`: the kernel folds its per-CPU page counts into them about
+// once a second (vm.stat_interval), a count shown thirty times a second is
+// read by nobody, and a read costs 10 to 30 microseconds.
 class tprocstatistics : public tstatisticsprovider {
  public:
   static constexpr std::int64_t defaultfreshnessns = 8'000'000;
@@ -98,7 +98,7 @@ class tprocstatistics : public tstatisticsprovider {
   std::string root_;
   std::int64_t freshness_ = defaultfreshnessns;
   std::int64_t (*clock_)();
-  tfile meminfofile_{"meminfo", memoryspanns}, vmstatfile_{"vmstat"}, loadavgfile_{"loadavg"}, statfile_{"stat"},
+  tfile meminfofile_{"meminfo", memoryspanns}, vmstatfile_{"vmstat", memoryspanns}, loadavgfile_{"loadavg"}, statfile_{"stat"},
       uptimefile_{"uptime"};
   tmeminfo meminfo_;
   tvmstat vmstat_;

@@ -91,6 +91,8 @@ class twincontrol : public tcontrol {
 
   // The canvas children paint on; nullptr when there is none (hidden, headless without buffer).
   virtual tcanvas* Canvas() { return nullptr; }
+  // This control as a form, or nullptr: asked on every frame, where a dynamic_cast would cost.
+  virtual class tform* asform() { return nullptr; }
   // Shows a rectangle of the canvas (client coordinates) on screen.
   virtual void ShowRect(const trect& /*r*/) {}
   // Asks for the rectangle (client coordinates) to be painted again soon; the default paints now.

@@ -38,6 +38,7 @@ class tform : public twincontrol, private tformwindowsink, public tmessagereceiv
 
   // The last step of a derived constructor: ends loading (Loaded everywhere), then OnCreate.
   void AfterConstruction();
+  tform* asform() override { return this; }
 
   const std::string& Caption() const { return caption_; }
   void setCaption(const std::string& c);

@@ -33,7 +33,7 @@ tcanvas* tgraphiccontrol::Canvas() {
 tpoint tgraphiccontrol::ClientOrigin() const {
   tpoint p{Left(), Top()};
   for (twincontrol* c = Parent(); c; c = c->Parent()) {
-    if (auto* form = dynamic_cast<tform*>(c)) {
+    if (tform* form = c->asform()) {
       trect client = form->ClientArea();
       p.x += form->Left() + client.left;
       p.y += form->Top() + client.top;

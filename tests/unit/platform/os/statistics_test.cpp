@@ -109,19 +109,18 @@ TEST_F(statistics, MissingOrMalformedFilesGiveNoFigures) {
 }
 
 TEST_F(statistics, EachFileIsReadOncePerRefresh) {
-  EXPECT_EQ(counter("VMM\\cPageIns"), 1234);
-  tree.write("vmstat", "pswpout 43\npgmajfault 1235\n");
+  EXPECT_EQ(counter("KERNEL\\Threads"), 1234);
+  tree.write("loadavg", "0.52 0.58 0.59 3/1235 56789\n");
   fakenow += 1 * ms;  // the other panels of the same tick
-  EXPECT_EQ(counter("VMM\\cPageIns"), 1234);
-  EXPECT_EQ(counter("VMM\\cPageOuts"), 42);
+  EXPECT_EQ(counter("KERNEL\\Threads"), 1234);
   fakenow += 32 * ms;  // the next tick
-  EXPECT_EQ(counter("VMM\\cPageIns"), 1235);
-  tree.write("vmstat", "pswpout 1\npgmajfault 1\n");
+  EXPECT_EQ(counter("KERNEL\\Threads"), 1235);
+  tree.write("loadavg", "0.52 0.58 0.59 3/7 56789\n");
   stats->invalidate();
-  EXPECT_EQ(counter("VMM\\cPageIns"), 1);
+  EXPECT_EQ(counter("KERNEL\\Threads"), 7);
 }
 
-TEST_F(statistics, MemoryFiguresAreKeptForAQuarterSecond) {
+TEST_F(statistics, MemoryAndPagingFiguresAreKeptForAQuarterSecond) {
   EXPECT_EQ(counter("VMM\\cpgFree"), 5120000LL * 1024);
   tree.write("meminfo", "MemTotal: 1000 kB\nMemFree: 1 kB\nMemAvailable: 2 kB\nSwapTotal: 0 kB\nSwapFree: 0 kB\n");
   for (int tick = 1; tick <= 7; ++tick) {
@@ -132,6 +131,14 @@ TEST_F(statistics, MemoryFiguresAreKeptForAQuarterSecond) {
   fakenow += 19 * ms;  // 250 ms after the first read
   EXPECT_EQ(counter("VMM\\cpgFree"), 1024);
   EXPECT_EQ(counter("VMM\\cpgDiskcache"), 1024);
+  // The paging counts alike.
+  EXPECT_EQ(counter("VMM\\cPageIns"), 1234);
+  tree.write("vmstat", "pswpout 43\npgmajfault 1235\n");
+  fakenow += 249 * ms;
+  EXPECT_EQ(counter("VMM\\cPageIns"), 1234);
+  fakenow += 1 * ms;
+  EXPECT_EQ(counter("VMM\\cPageIns"), 1235);
+  EXPECT_EQ(counter("VMM\\cPageOuts"), 43);
   // The 1 fps preset reads them fresh every tick.
   tree.write("meminfo", meminfo16g);
   fakenow += 1000 * ms;
