@@ -1,6 +1,7 @@
 #include "platform/audio/sound.h"
 
 #include <alsa/asoundlib.h>
+#include <dlfcn.h>
 #include <sndfile.h>
 
 #include <atomic>
@@ -11,6 +12,45 @@
 #include "platform/x11/bell.h"
 
 namespace {
+
+// The sound libraries (and the codecs libsndfile brings along, a megabyte of
+// memory in all) are loaded on the first sound, not at start: most sessions
+// never play one.
+struct taudiolibs {
+  bool ok = false;
+  decltype(&sf_open) open;
+  decltype(&sf_close) close;
+  decltype(&sf_readf_short) readf;
+  decltype(&snd_lib_error_set_handler) seterrorhandler;
+  decltype(&snd_pcm_open) pcmopen;
+  decltype(&snd_pcm_close) pcmclose;
+  decltype(&snd_pcm_nonblock) pcmnonblock;
+  decltype(&snd_pcm_set_params) pcmsetparams;
+  decltype(&snd_pcm_writei) pcmwritei;
+  decltype(&snd_pcm_recover) pcmrecover;
+  decltype(&snd_pcm_drain) pcmdrain;
+};
+
+template <class F>
+bool take(void* lib, const char* name, F& f) {
+  f = lib ? reinterpret_cast<F>(dlsym(lib, name)) : nullptr;
+  return f != nullptr;
+}
+
+const taudiolibs& audiolibs() {
+  static const taudiolibs libs = [] {
+    taudiolibs l{};
+    void* sf = dlopen("libsndfile.so.1", RTLD_NOW | RTLD_LOCAL);
+    void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+    l.ok = take(sf, "sf_open", l.open) && take(sf, "sf_close", l.close) && take(sf, "sf_readf_short", l.readf) &&
+           take(alsa, "snd_lib_error_set_handler", l.seterrorhandler) && take(alsa, "snd_pcm_open", l.pcmopen) &&
+           take(alsa, "snd_pcm_close", l.pcmclose) && take(alsa, "snd_pcm_nonblock", l.pcmnonblock) &&
+           take(alsa, "snd_pcm_set_params", l.pcmsetparams) && take(alsa, "snd_pcm_writei", l.pcmwritei) &&
+           take(alsa, "snd_pcm_recover", l.pcmrecover) && take(alsa, "snd_pcm_drain", l.pcmdrain);
+    return l;
+  }();
+  return libs;
+}
 
 // ALSA prints its own diagnostics to stderr for every failed open; a missing
 // device is an expected condition here and the result says so.
@@ -39,35 +79,36 @@ class tsystemsounddevice : public tsounddevice {
   }
 
   bool play(const std::string& filename) {
+    const taudiolibs& a = audiolibs();
+    if (!a.ok) return false;  // no sound libraries: no sound, as without a device
     SF_INFO info{};
-    SNDFILE* file = sf_open(filename.c_str(), SFM_READ, &info);
+    SNDFILE* file = a.open(filename.c_str(), SFM_READ, &info);
     if (!file) return false;
-    std::unique_ptr<SNDFILE, int (*)(SNDFILE*)> fileguard(file, sf_close);
+    std::unique_ptr<SNDFILE, int (*)(SNDFILE*)> fileguard(file, a.close);
     if (info.channels < 1 || info.samplerate < 1) return false;
 
-    snd_lib_error_set_handler(quietalsa);
+    a.seterrorhandler(quietalsa);
     snd_pcm_t* pcm = nullptr;
     // Non-blocking open: a device held by another program fails at once
     // instead of waiting for it.
-    if (snd_pcm_open(&pcm, alsadevice_.c_str(), SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0)
-      return false;
-    std::unique_ptr<snd_pcm_t, int (*)(snd_pcm_t*)> pcmguard(pcm, snd_pcm_close);
-    if (snd_pcm_nonblock(pcm, 0) < 0) return false;
-    if (snd_pcm_set_params(pcm, SND_PCM_FORMAT_S16, SND_PCM_ACCESS_RW_INTERLEAVED,
-                           unsigned(info.channels), unsigned(info.samplerate), 1, 200000) < 0)
+    if (a.pcmopen(&pcm, alsadevice_.c_str(), SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0) return false;
+    std::unique_ptr<snd_pcm_t, int (*)(snd_pcm_t*)> pcmguard(pcm, a.pcmclose);
+    if (a.pcmnonblock(pcm, 0) < 0) return false;
+    if (a.pcmsetparams(pcm, SND_PCM_FORMAT_S16, SND_PCM_ACCESS_RW_INTERLEAVED, unsigned(info.channels),
+                       unsigned(info.samplerate), 1, 200000) < 0)
       return false;
 
     constexpr sf_count_t chunkframes = 4096;
     std::vector<short> buffer(std::size_t(chunkframes) * std::size_t(info.channels));
     for (;;) {
-      sf_count_t frames = sf_readf_short(file, buffer.data(), chunkframes);
+      sf_count_t frames = a.readf(file, buffer.data(), chunkframes);
       if (frames < 0) return false;
       if (frames == 0) break;
       const short* p = buffer.data();
       while (frames > 0) {
-        snd_pcm_sframes_t n = snd_pcm_writei(pcm, p, snd_pcm_uframes_t(frames));
+        snd_pcm_sframes_t n = a.pcmwritei(pcm, p, snd_pcm_uframes_t(frames));
         if (n < 0) {
-          if (snd_pcm_recover(pcm, int(n), 1) < 0) return false;
+          if (a.pcmrecover(pcm, int(n), 1) < 0) return false;
           continue;
         }
         frames -= n;
@@ -75,7 +116,7 @@ class tsystemsounddevice : public tsounddevice {
       }
     }
     // Synchronous: return only when the last sample has been played.
-    return snd_pcm_drain(pcm) >= 0;
+    return a.pcmdrain(pcm) >= 0;
   }
 
   std::string alsadevice_;

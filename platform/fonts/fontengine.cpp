@@ -202,15 +202,19 @@ std::unique_ptr<tfontstrike> makestrike(const std::string& name, int height, tfo
   s->file = s->primary->file;
   setupmetrics(*s, height == 0 ? -12 : height);
   s->primarysize = newsize(s->primary, s->emsize);
-  tengine::tmatch fb = e.match(fallbackfacename, bold, italic);
-  if (fb.face && fb.face != s->primary) {
-    s->fallbackbold = bold && !fb.bold;
-    s->fallbackitalic = italic && !fb.italic;
-    s->fallback = fb.face;
-    s->fallbacksize = newsize(s->fallback, s->emsize);
-    if (!s->fallbacksize) s->fallback = nullptr;
-  }
+  s->style = style;
   return s;
+}
+
+void findfallback(const tfontstrike& s) {
+  const bool bold = s.style & fsBold, italic = s.style & fsItalic;
+  tengine::tmatch fb = engine().match(fallbackfacename, bold, italic);
+  if (!fb.face || fb.face == s.primary) return;
+  s.fallbackbold = bold && !fb.bold;
+  s.fallbackitalic = italic && !fb.italic;
+  s.fallback = fb.face;
+  s.fallbacksize = newsize(s.fallback, s.emsize);
+  if (!s.fallbacksize) s.fallback = nullptr;
 }
 
 }  // namespace
@@ -239,6 +243,11 @@ const tfontstrike& findstrike(const std::string& name, int height, tfontstyles s
 
 }  // namespace draw
 
+void tfontstrike::findfallback() const {
+  fallbacksought = true;
+  draw::findfallback(*this);
+}
+
 tfontstrike::~tfontstrike() {
   if (primarysize) FT_Done_Size(static_cast<FT_Size>(primarysize));
   if (fallbacksize) FT_Done_Size(static_cast<FT_Size>(fallbacksize));
@@ -263,6 +272,7 @@ std::unique_ptr<draw::tglyph> tfontstrike::render(char32_t cp) const {
   FT_Size size = static_cast<FT_Size>(primarysize);
   FT_UInt index = FT_Get_Char_Index(f->face, cp);
   bool emboldened = synthbold, slanted = synthitalic;
+  if (index == 0 && !fallbacksought) findfallback();
   if (index == 0 && fallback) {
     FT_UInt other = FT_Get_Char_Index(fallback->face, cp);
     if (other != 0) {

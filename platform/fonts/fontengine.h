@@ -59,16 +59,21 @@ struct tfontstrike {
 
   // Internals of the engine.
   draw::tfaceref* primary = nullptr;
-  draw::tfaceref* fallback = nullptr;
-  void* primarysize = nullptr;   // FT_Size of primary at this strike's size
-  void* fallbacksize = nullptr;  // FT_Size of fallback
-  bool synthbold = false, synthitalic = false;       // for the primary face
-  bool fallbackbold = false, fallbackitalic = false;  // for the fallback face
+  // The fallback face is found on the first code point the primary lacks:
+  // most strikes never need it, and a CJK face costs half a megabyte.
+  mutable draw::tfaceref* fallback = nullptr;
+  void* primarysize = nullptr;           // FT_Size of primary at this strike's size
+  mutable void* fallbacksize = nullptr;  // FT_Size of fallback
+  bool synthbold = false, synthitalic = false;               // for the primary face
+  mutable bool fallbackbold = false, fallbackitalic = false;  // for the fallback face
+  mutable bool fallbacksought = false;
+  tfontstyles style = 0;
   mutable std::array<std::unique_ptr<draw::tglyph>, 128> ascii{};
   mutable std::unordered_map<char32_t, std::unique_ptr<draw::tglyph>> others;
 
  private:
   std::unique_ptr<draw::tglyph> render(char32_t cp) const;
+  void findfallback() const;
 };
 
 namespace draw {

@@ -71,6 +71,26 @@ class systemsoundtest : public ::testing::Test {
   fs::path dir;
 };
 
+bool mapped(const char* library) {
+  std::ifstream maps("/proc/self/maps");
+  std::string line;
+  while (std::getline(maps, line))
+    if (line.find(library) != std::string::npos) return true;
+  return false;
+}
+
+// A program that never plays a sound never loads the sound libraries (nor the
+// codecs they bring); the first sound loads them.
+TEST_F(systemsoundtest, TheSoundLibrariesAreLoadedByTheFirstSound) {
+  std::unique_ptr<tsounddevice> device(newsystemsounddevice("null"));
+  EXPECT_FALSE(mapped("libsndfile"));
+  EXPECT_FALSE(mapped("libasound"));
+  writewave(path("tone.wav"), tone(800), 1, 8000);
+  EXPECT_TRUE(device->playwave(path("tone.wav")));
+  EXPECT_TRUE(mapped("libsndfile"));
+  EXPECT_TRUE(mapped("libasound"));
+}
+
 // ALSA's file output writes every frame it is given into a file: the whole
 // decoded wave must arrive there, in order.
 TEST_F(systemsoundtest, WaveIsDecodedAndPlayedToItsEnd) {
