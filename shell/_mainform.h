@@ -75,6 +75,7 @@ class Tmainform : public ttransparentprimaryform {
   std::int32_t framecount = 0;
   std::int32_t framerate = 0;
   std::int32_t cpubusyticks = 0;
+  std::int32_t systemticks = 0;
 
   // --- event handlers ------------------------------------------------------
   void FormCreate(tobject* sender);

@@ -14,6 +14,7 @@
 #include "panels/swapfilesizepanel.h"
 #include "panels/threadcountpanel.h"
 #include "shell/_mainform.h"
+#include "platform/os/process.h"
 #include "util/systemhelpers.h"
 
 void Tmainform::panelcontroltimerTimer(tobject*) {
@@ -53,6 +54,9 @@ void Tmainform::slowpanelcontroltimerTimer(tobject*) {
 }
 
 void Tmainform::systemtimerTimer(tobject*) {
+  // Once the strip is up, and once a minute after (dialogs come and go).
+  if (systemticks++ % 60 == 0) releasefreememory();
+
   std::int32_t system = freesystemresourcepanel->Position();
   if (system >= 1 && system <= 9 && selfterminate) {
     writelog("{Quellix} - Broadcast Self Terminate Command");

@@ -22,7 +22,7 @@ void tdesktopbackground::erase() {
   place.right = place.left + view.width;
   place.bottom = place.top + view.height;
   if (place != picturerect_ || picture_.empty()) {
-    picture_.assign(std::size_t(view.width) * std::size_t(view.height), 0);
+    picture_ = std::vector<std::uint32_t>(std::size_t(view.width) * std::size_t(view.height), 0);  // frees a larger one
     tpixelview out;
     out.bits = reinterpret_cast<std::uint8_t*>(picture_.data());
     out.width = view.width;

@@ -1,5 +1,6 @@
 #include "platform/os/process.h"
 
+#include <malloc.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -58,3 +59,5 @@ void setenvironmentvariable(const std::string& name, const std::string& value) {
 }
 
 void unsetenvironmentvariable(const std::string& name) { unsetenv(name.c_str()); }
+
+void releasefreememory() { malloc_trim(0); }

@@ -25,3 +25,7 @@ void unsetenvironmentvariable(const std::string& name);
 // The program of that name in the folders of PATH (a name with a "/" is taken as it is);
 // empty when there is none that can be run.
 std::string findprogram(const std::string& name);
+
+// Gives the memory the allocator holds free back to the system: after the
+// start-up's passing pictures, a program that runs all day need not keep them.
+void releasefreememory();

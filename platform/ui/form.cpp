@@ -222,7 +222,8 @@ void tform::resizebuffer() {
   if (w == bufw_ && h == bufh_) return;
   bufw_ = w;
   bufh_ = h;
-  buffer_.assign(std::size_t(w) * std::size_t(h), 0);
+  // A new vector, not assign: a window that shrinks gives its old pixels back.
+  buffer_ = std::vector<std::uint32_t>(std::size_t(w) * std::size_t(h), 0);
   if (canvas_) canvas_->setView(ClientView());
 }
 
