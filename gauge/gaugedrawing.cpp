@@ -198,6 +198,10 @@ void tgaugepanel::DrawGauge() {
   comp.BitBlt(0, 0, w, h, FGaugeWorkImage->Canvas(), 0, 0, SRCPAINT);
 }
 
+namespace {
+constexpr int valuemargin = 3;
+}
+
 // Fills look by assignment, so that its strings keep their storage from frame to frame.
 void tgaugepanel::TakeLook(tgaugelook& look) const {
   tgaugelook::tbase& b = look.base;
@@ -260,7 +264,20 @@ void tgaugepanel::Paint() {
     // On the shared surface others draw too: there every frame is composed.
     const bool newbase = SurfaceMode || !FComposedLook || !(FComposedLook->base == FFrameLook->base);
     const bool newvalue = newbase || !(FComposedLook->value == FFrameLook->value);
+    // What this panel last put on its parent's canvas is still there while the parent handed the
+    // canvas to nobody else: then only what the panel changes now need be compared and copied.
+    std::uint64_t serial = 0;
+    twincontrol* parent = Parent();
+    const bool known = !SurfaceMode && parent && parent->drawserial(serial);
+    const bool intact = known && FShown && serial == FShownSerial;
+    if (!newvalue && intact) return;
     tcanvas& comp = FCompositionImage->Canvas();
+    // The rows the value text may touch, now and as last drawn: a glyph can reach a row
+    // above its cell.
+    const int valuetop = FValue.empty() || !FValueVisible
+                             ? h
+                             : std::max(0, h - gettextheight(FValue, *FValueFont) + 1 - valuemargin);
+    int bandtop = 0;
     if (newbase) {
       // Background, fill, centre and title text, frame: the base of the value text.
       comp.BitBlt(0, 0, w, h, FBackgroundImage->Canvas(), 0, 0, SRCCOPY);
@@ -283,8 +300,11 @@ void tgaugepanel::Paint() {
         FBaseImage->Canvas().BitBlt(0, 0, w, h, comp, 0, 0, SRCCOPY);
       }
     } else if (newvalue) {
-      comp.BitBlt(0, 0, w, h, FBaseImage->Canvas(), 0, 0, SRCCOPY);
+      // Above both value texts the composition is the kept rest already.
+      bandtop = std::min(valuetop, FValueTop);
+      comp.BitBlt(0, bandtop, w, h - bandtop, FBaseImage->Canvas(), 0, bandtop, SRCCOPY);
     }
+    FValueTop = valuetop;
     if (newvalue && !FValue.empty() && FValueVisible) {
       comp.Brush().setStyle(bsClear);
       comp.Font().Assign(*FValueFont);
@@ -308,7 +328,10 @@ void tgaugepanel::Paint() {
     } else if (tcanvas* target = Canvas()) {
       // Most frames of an easing or idle gauge look like the last one, or differ in the value
       // text alone: only the pixels that changed are written and put on screen.
-      trect changed = target->CopyChanged(0, 0, w, h, comp, 0, 0);
+      if (!intact) bandtop = 0;
+      trect changed = target->CopyChanged(0, bandtop, w, h - bandtop, comp, 0, bandtop);
+      FShown = known;
+      FShownSerial = serial;
       if (!changed.empty()) ShowPainted(changed);
     }
   } catch (const std::exception& e) {

@@ -169,6 +169,7 @@ void tgaugepanel::RebuildImages() {
     b->setSize(0, 0);
   FGaugeEdge = noedge;
   FComposedLook.reset();
+  FShown = false;
   if (!Visible()) return;
   DrawBackground();
   BuildGaugeImage();

@@ -200,6 +200,11 @@ class tgaugepanel : public tgraphiccontrol {
   std::shared_ptr<struct tgaugelook> FComposedLook, FFrameLook;
   // The composition without its value text, for frames where only that changed.
   std::unique_ptr<tbitmap> FBaseImage;
+  // The highest row the value text of the composition may have touched.
+  int FValueTop = 0;
+  // The composition stands on the parent's canvas, as of the parent's draw serial.
+  bool FShown = false;
+  std::uint64_t FShownSerial = 0;
   void TakeLook(struct tgaugelook& look) const;
   void DrawBevel(tcanvas& comp);
   // MaxAutoAdjust and MaxAutoFix applied to FMax.

@@ -91,6 +91,12 @@ class twincontrol : public tcontrol {
 
   // The canvas children paint on; nullptr when there is none (hidden, headless without buffer).
   virtual tcanvas* Canvas() { return nullptr; }
+  // The same canvas for a child control painting its own rectangle, and a
+  // count of the times the canvas was handed out to anyone else: while it
+  // stands still, what a child put there is still there. False when this
+  // control cannot tell.
+  virtual tcanvas* childcanvas() { return Canvas(); }
+  virtual bool drawserial(std::uint64_t& /*serial*/) const { return false; }
   // This control as a form, or nullptr: asked on every frame, where a dynamic_cast would cost.
   virtual class tform* asform() { return nullptr; }
   // Shows a rectangle of the canvas (client coordinates) on screen.

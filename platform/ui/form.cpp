@@ -224,6 +224,7 @@ void tform::resizebuffer() {
   bufh_ = h;
   // A new vector, not assign: a window that shrinks gives its old pixels back.
   buffer_ = std::vector<std::uint32_t>(std::size_t(w) * std::size_t(h), 0);
+  ++drawserial_;
   if (canvas_) canvas_->setView(ClientView());
 }
 
@@ -241,6 +242,11 @@ tpixelview tform::ClientView() {
 }
 
 tcanvas* tform::Canvas() {
+  ++drawserial_;
+  return childcanvas();
+}
+
+tcanvas* tform::childcanvas() {
   if (destroying_) return nullptr;
   if (!canvas_) canvas_ = std::make_unique<tcanvas>(ClientView());
   return canvas_.get();

@@ -71,6 +71,11 @@ class tform : public twincontrol, private tformwindowsink, public tmessagereceiv
   void BeginResize(int edges);
 
   tcanvas* Canvas() override;
+  tcanvas* childcanvas() override;
+  bool drawserial(std::uint64_t& serial) const override {
+    serial = drawserial_;
+    return true;
+  }
   // The client area's pixels (32-bit BGRX, top-down).
   tpixelview ClientView();
   void ShowRect(const trect& clientrect) override;
@@ -154,6 +159,7 @@ class tform : public twincontrol, private tformwindowsink, public tmessagereceiv
   std::shared_ptr<bool> repaintpending_;
   std::unique_ptr<tformwindow> window_;
   std::vector<std::uint32_t> buffer_;
+  std::uint64_t drawserial_ = 0;  // Canvas() handed out, or the buffer made anew
   int bufw_ = 0, bufh_ = 0;
   std::unique_ptr<tcanvas> canvas_;
   tcontrol* mousecapture_ = nullptr;

@@ -10,7 +10,7 @@ tgraphiccontrol::~tgraphiccontrol() = default;
 tcanvas* tgraphiccontrol::Canvas() {
   twincontrol* parent = Parent();
   if (!parent) return nullptr;
-  tcanvas* pc = parent->Canvas();
+  tcanvas* pc = parent->childcanvas();
   if (!pc || !pc->HandleAllocated()) return nullptr;
   if (!canvas_) canvas_ = std::make_unique<tcanvas>();
   // Re-pointed every time: the parent's buffer may have moved or grown.

@@ -335,6 +335,14 @@ TEST_F(gaugedrawing, AValueWrittenOverTheKeptRestLooksLikeAPanelComposedWhole) {
         whole->setValue("98,765,432gjpqy");
         whole->EndUpdate();
         EXPECT_EQ(differing(kept->CompositionImage(), whole->CompositionImage()), 0);
+        // Only the rows of the value text were compared and copied: the form shows it all the same.
+        auto onformdiffers = [&](tgaugepanel& p) {
+          int n = 0;
+          for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 73; ++x) n += onform(p, x, y) != px(p.CompositionImage(), x, y);
+          return n;
+        };
+        EXPECT_EQ(onformdiffers(*kept), 0);
         // A large text reaches the frame, which stays over it.
         if (bevel != blnone)
           for (int x = 1; x < 72; ++x) {
@@ -345,6 +353,13 @@ TEST_F(gaugedrawing, AValueWrittenOverTheKeptRestLooksLikeAPanelComposedWhole) {
         kept->setValueVisible(false);
         whole->setValue("");
         EXPECT_EQ(differing(kept->CompositionImage(), whole->CompositionImage()), 0);
+        EXPECT_EQ(onformdiffers(*kept), 0);
+        // A short text after a tall one: the rows only the tall one touched are given back.
+        kept->setValueVisible(true);
+        kept->setValue("1");
+        whole->setValue("1");
+        EXPECT_EQ(differing(kept->CompositionImage(), whole->CompositionImage()), 0);
+        EXPECT_EQ(onformdiffers(*kept), 0);
         delete kept;
         delete whole;
       }
