@@ -94,6 +94,19 @@ inline std::uint8_t blend(int d, int c, int a) {
   return std::uint8_t((t + (t >> 8)) >> 8);
 }
 
+// The three channels of a BGRX pixel, each in a 16-bit lane, so that one
+// multiply blends them all; per lane exactly blend() above.
+constexpr std::uint64_t lanes = 0x00FF00FF00FFull;
+inline std::uint64_t spread(std::uint32_t p) {
+  return (p & 0xFFu) | (std::uint64_t(p & 0xFF00u) << 8) | (std::uint64_t(p & 0xFF0000u) << 16);
+}
+inline std::uint32_t blendpixel(std::uint32_t d, std::uint64_t color, int a) {
+  const std::uint64_t t = spread(d) * std::uint64_t(255 - a) + color * std::uint64_t(a) + 0x008000800080ull;
+  const std::uint64_t u = ((t + ((t >> 8) & lanes)) >> 8) & lanes;
+  return std::uint32_t(u & 0xFF) | std::uint32_t((u >> 8) & 0xFF00) | std::uint32_t((u >> 16) & 0xFF0000) |
+         (d & 0xFF000000u);
+}
+
 // One source pixel as destination bytes.
 inline void fetch(const draw::tblitsource& s, const std::uint8_t* row, int x, std::uint8_t* out, int dbpp) {
   switch (s.bitcount) {
@@ -358,6 +371,8 @@ void tcanvas::drawtext(int x, int y, std::string_view text, bool opaque) {
   const int bpp = view_.bitcount / 8;
   const tcolor color = font_.Color();
   const int cr = getrvalue(color), cg = getgvalue(color), cb = getbvalue(color);
+  const std::uint32_t packed = std::uint32_t(cb) | std::uint32_t(cg) << 8 | std::uint32_t(cr) << 16;
+  const std::uint64_t spreadcolor = spread(packed);
   const int baseline = y + s.ascent;
   int penx = x;
   for (std::size_t i = 0; i < text.size();) {
@@ -369,6 +384,18 @@ void tcanvas::drawtext(int x, int y, std::string_view text, bool opaque) {
     for (int py = y0; py < y1; ++py) {
       const std::uint8_t* cov = g.coverage.data() + std::size_t(py - gy) * std::size_t(g.width);
       std::uint8_t* d = view_.row(py) + std::ptrdiff_t(x0) * bpp;
+      if (bpp == 4) {
+        // The usual case, every frame's value text: whole pixels at a time.
+        for (int px = x0; px < x1; ++px, d += 4) {
+          const int a = cov[px - gx];
+          if (a == 0) continue;
+          std::uint32_t p;
+          std::memcpy(&p, d, 4);
+          p = a == 255 ? (p & 0xFF000000u) | packed : blendpixel(p, spreadcolor, a);
+          std::memcpy(d, &p, 4);
+        }
+        continue;
+      }
       for (int px = x0; px < x1; ++px, d += bpp) {
         const int a = cov[px - gx];
         if (a == 0) continue;
@@ -568,13 +595,13 @@ trect tcanvas::CopyChanged(int x, int y, int width, int height, const tcanvas& s
   trect changed{d.right, d.bottom, d.left, d.top};
   const std::size_t bytes = std::size_t(d.width()) * 4;
   for (int row = 0; row < d.height(); ++row) {
-    auto* to = reinterpret_cast<std::uint32_t*>(view_.row(d.top + row)) + d.left;
-    const auto* from = reinterpret_cast<const std::uint32_t*>(source.view_.row(srcy + row)) + srcx;
+    std::uint8_t* to = view_.row(d.top + row) + std::ptrdiff_t(d.left) * 4;
+    const std::uint8_t* from = source.view_.row(srcy + row) + std::ptrdiff_t(srcx) * 4;
     if (std::memcmp(to, from, bytes) == 0) continue;
     int l = 0, r = d.width();
-    while (to[l] == from[l]) ++l;
-    while (to[r - 1] == from[r - 1]) --r;
-    std::memcpy(to + l, from + l, std::size_t(r - l) * 4);
+    while (std::memcmp(to + l * 4, from + l * 4, 4) == 0) ++l;
+    while (std::memcmp(to + (r - 1) * 4, from + (r - 1) * 4, 4) == 0) --r;
+    std::memcpy(to + l * 4, from + l * 4, std::size_t(r - l) * 4);
     changed.left = std::min(changed.left, d.left + l);
     changed.right = std::max(changed.right, d.left + r);
     changed.top = std::min(changed.top, d.top + row);

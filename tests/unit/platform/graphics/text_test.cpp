@@ -170,6 +170,43 @@ TEST(text, GlyphsBlendTheTextColourOverTheBackground) {
   EXPECT_TRUE(partial);  // anti-aliased edges
 }
 
+// 32-bit rows are blended a whole pixel at a time, 24-bit rows a channel at a
+// time: over the same varied background both give every pixel alike, and the
+// fourth byte of a 32-bit pixel is left as it was.
+TEST(text, ThirtyTwoAndTwentyFourBitRowsBlendAlike) {
+  tsurface s32(90, 24, 32, false), s24(90, 24, 24, true);
+  for (int y = 0; y < 24; ++y)
+    for (int x = 0; x < 90; ++x) {
+      const tcolor bg = rgb(x * 2 + 10, 255 - y * 9, (x * y) % 256);
+      for (tsurface* s : {&s32, &s24}) {
+        std::uint8_t* p = s->view.row(y) + x * (s->view.bitcount / 8);
+        p[0] = std::uint8_t(getbvalue(bg));
+        p[1] = std::uint8_t(getgvalue(bg));
+        p[2] = std::uint8_t(getrvalue(bg));
+        if (s->view.bitcount == 32) p[3] = std::uint8_t(x + y);
+      }
+    }
+  for (tcolor colour : {clBlack, clWhite, tcolor(rgb(200, 30, 120))}) {
+    SCOPED_TRACE(colour);
+    for (tsurface* s : {&s32, &s24}) {
+      tcanvas c(s->view);
+      c.Font().setName("Arial");
+      c.Font().setHeight(-15);
+      c.Font().setColor(colour);
+      c.Brush().setStyle(bsClear);
+      c.TextOut(2, 2, "12,345KB gjq");
+    }
+    int inked = 0;
+    for (int y = 0; y < 24; ++y)
+      for (int x = 0; x < 90; ++x) {
+        ASSERT_EQ(s32.at(x, y), s24.at(x, y)) << x << "," << y;
+        ASSERT_EQ(s32.view.row(y)[x * 4 + 3], std::uint8_t(x + y)) << x << "," << y;
+        inked += s32.at(x, y) == colour;
+      }
+    EXPECT_GT(inked, 20);
+  }
+}
+
 TEST(text, UnderlineAndStrikeOutSpanTheText) {
   tsurface plain(80, 30, 32, false, 0xFF), lined(80, 30, 32, false, 0xFF);
   tcanvas a(plain.view), b(lined.view);
