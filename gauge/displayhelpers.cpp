@@ -45,6 +45,7 @@ tsize measure(const std::string& text, const tfont& font) {
 
 int gettextwidth(const std::string& text, const tfont& font) { return measure(text, font).cx; }
 
-int gettextheight(const std::string& text, const tfont& font) { return measure(text, font).cy; }
+// The cell height is the font's, whatever the text: no need to walk its glyphs.
+int gettextheight(const std::string&, const tfont& font) { return measure({}, font).cy; }
 
 void processmessages() { application()->ProcessMessages(); }
