@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 extern char** environ;
@@ -71,6 +72,8 @@ void startup(benchmark::State& state, bool painted) {
   XSync(d, False);
   fs::path dir = fs::temp_directory_path() / ("quellix-bench-" + std::to_string(getpid()));
   fs::create_directories(dir / "profile");
+  // A user's every start but the first: the first opens the property wizard beside the strip.
+  std::ofstream(dir / "profile" / "profile_mainform") << "firstboot,0\n";
   // Its own name: one copy runs per executable name, and others may be running Quellix.
   std::string exe = (dir / ("quellixbench" + std::to_string(getpid()))).string();
   fs::copy_file(fs::path(QUELLIX_BINARY_DIR) / "quellix", exe, fs::copy_options::overwrite_existing);

@@ -1,9 +1,42 @@
 #include "gauge/halftone.h"
 
+#include <cstdint>
+
 #include "platform/graphics/bitmap.h"
 #include "surface/bitmapex.h"
 
+namespace {
+
+bool fullcolour(const tbitmap& b) {
+  tpixelformat f = b.PixelFormat();
+  return f == tpixelformat::pfDevice || f == tpixelformat::pf24bit || f == tpixelformat::pf32bit;
+}
+
+// Full-colour pictures are mixed where they lie (the pixels are kept as BGRX
+// rows whatever the declared format), with the very arithmetic of the DIB
+// way below, which costs a hundred times as much: the fourth byte comes out
+// 0 as from there.
+void mixinplace(tbitmap& a, const tbitmap& b, double r) {
+  const tpixelview& to = a.View();
+  const tpixelview& from = b.View();
+  for (int y = 0; y < to.height; ++y) {
+    std::uint8_t* p = to.row(y);
+    const std::uint8_t* q = from.row(y);
+    for (int x = 0; x < to.width; ++x, p += 4, q += 4) {
+      for (int c = 0; c < 3; ++c) p[c] = std::uint8_t(int(p[c] * (1.0 - r) + q[c] * r));
+      p[3] = 0;
+    }
+  }
+}
+
+}  // namespace
+
 bool mixhalftone(tbitmap& a, tbitmap& b, double r) {
+  if (fullcolour(a) && fullcolour(b) && a.View().bitcount == 32 && b.View().bitcount == 32) {
+    if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
+    if (!a.Empty()) mixinplace(a, b, r);
+    return true;
+  }
   tbitmapex first, second;
   first.Assign(&a);
   second.Assign(&b);
@@ -14,8 +47,7 @@ bool mixhalftone(tbitmap& a, tbitmap& b, double r) {
     first.SetPixelFormat(pf24Bit);
     second.SetPixelFormat(pf24Bit);
   }
-  // Per pixel, in floating point: this runs when a panel rebuilds its
-  // images, never per frame.
+  // Per pixel, in floating point, in 24 bits for the palette reduction after.
   int w = first.Width(), h = first.Height();
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {

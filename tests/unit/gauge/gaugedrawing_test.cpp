@@ -460,6 +460,35 @@ TEST_F(gaugedrawing, HalftoneMixesTwoPicturesHalfAndHalf) {
   EXPECT_EQ(a.Height(), 4);
 }
 
+// Full-colour pictures of any declared format mix every channel by the same
+// rule, a x (1 - r) + b x r cut to a whole number; b is left as it was and the
+// fourth byte of a comes out 0, as from the palette way.
+TEST_F(gaugedrawing, HalftoneOfFullColourPicturesFollowsTheRuleInEveryChannel) {
+  for (tpixelformat format : {tpixelformat::pfDevice, tpixelformat::pf24bit, tpixelformat::pf32bit})
+    for (double r : {0.5, 0.3, 0.0, 1.0}) {
+      SCOPED_TRACE(std::to_string(int(format)) + " r=" + std::to_string(r));
+      tbitmap a, b;
+      a.setSize(7, 5);
+      b.setSize(7, 5);
+      a.setPixelFormat(format);
+      b.setPixelFormat(format);
+      std::uint32_t seed = 12345;
+      auto next = [&seed] { return std::uint8_t((seed = seed * 1103515245u + 12345u) >> 16); };
+      for (tbitmap* m : {&a, &b})
+        for (int y = 0; y < 5; ++y)
+          for (int x = 0; x < 28; ++x) m->View().row(y)[x] = next();
+      std::vector<std::uint8_t> before(a.View().row(0), a.View().row(0) + 7 * 5 * 4),
+          other(b.View().row(0), b.View().row(0) + 7 * 5 * 4);
+      ASSERT_TRUE(mixhalftone(a, b, r));
+      EXPECT_EQ(a.PixelFormat(), format);
+      for (std::size_t i = 0; i < before.size(); ++i) {
+        const std::uint8_t want = i % 4 == 3 ? 0 : std::uint8_t(int(before[i] * (1.0 - r) + other[i] * r));
+        ASSERT_EQ(a.View().row(0)[i], want) << "byte " << i;
+        ASSERT_EQ(b.View().row(0)[i], other[i]) << "byte " << i;
+      }
+    }
+}
+
 TEST_F(gaugedrawing, HalftoneOfPalettePicturesGivesEightBitPictures) {
   for (tpixelformat format : {tpixelformat::pf8bit, tpixelformat::pf4bit}) {
     tbitmap a, b;
