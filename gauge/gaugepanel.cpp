@@ -171,6 +171,9 @@ void tgaugepanel::RebuildImages() {
   FComposedLook.reset();
   FShown = false;
   if (!Visible()) return;
+  // Built for this place and size: the next paint need not build them again.
+  CachedOrigin = ClientOrigin();
+  CachedSize = {Width(), Height()};
   DrawBackground();
   BuildGaugeImage();
 }

@@ -19,6 +19,18 @@ bool fullcolour(const tbitmap& b) {
 void mixinplace(tbitmap& a, const tbitmap& b, double r) {
   const tpixelview& to = a.View();
   const tpixelview& from = b.View();
+  if (r == 0.5) {
+    // Half and half, the panels' only mix: in whole numbers (a + b) div 2 is the same figure.
+    for (int y = 0; y < to.height; ++y) {
+      std::uint8_t* p = to.row(y);
+      const std::uint8_t* q = from.row(y);
+      for (int x = 0; x < to.width * 4; x += 4) {
+        for (int c = 0; c < 3; ++c) p[x + c] = std::uint8_t((p[x + c] + q[x + c]) >> 1);
+        p[x + 3] = 0;
+      }
+    }
+    return;
+  }
   for (int y = 0; y < to.height; ++y) {
     std::uint8_t* p = to.row(y);
     const std::uint8_t* q = from.row(y);
