@@ -83,8 +83,8 @@ void startup(benchmark::State& state, bool painted) {
     pid_t pid;
     posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv, environ);
     Window w = 0;
-    while (!(w = mappedwindowof(d, pid))) usleep(200);
-    while (painted && !paintedstrip(d, w, wallpaper)) usleep(200);
+    while (!(w = mappedwindowof(d, pid))) usleep(1000);
+    while (painted && !paintedstrip(d, w, wallpaper)) usleep(1000);
     auto t1 = std::chrono::steady_clock::now();
     state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
     kill(pid, SIGTERM);
