@@ -160,6 +160,13 @@ class txformwindow : public tformwindow {
       setstateatoms();
       XMapRaised(d_, w_);
       XMoveWindow(d_, w_, left_, top_);
+      // The picture at once, not when the loop gets to the Expose (the start's remaining work
+      // comes first). Without a window manager the window is viewable by then; with one the
+      // Expose that follows its mapping paints it.
+      if (!host_) {
+        sink_->windowexposed({0, 0, width_, height_});
+        if (shm_.pending()) shm_.flush(w_, gc_);
+      }
     } else {
       XWithdrawWindow(d_, w_, DefaultScreen(d_));
     }
