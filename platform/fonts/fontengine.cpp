@@ -297,8 +297,16 @@ std::unique_ptr<draw::tglyph> tfontstrike::render(char32_t cp) const {
   g->width = int(bm.width);
   g->height = int(bm.rows);
   g->coverage.resize(std::size_t(g->width) * std::size_t(g->height));
-  for (int y = 0; y < g->height; ++y)
-    std::memcpy(g->coverage.data() + std::size_t(y) * std::size_t(g->width),
-                bm.buffer + std::ptrdiff_t(y) * bm.pitch, std::size_t(g->width));
+  g->inkfrom.assign(std::size_t(g->height), 0);
+  g->inkto.assign(std::size_t(g->height), 0);
+  for (int y = 0; y < g->height; ++y) {
+    std::uint8_t* row = g->coverage.data() + std::size_t(y) * std::size_t(g->width);
+    std::memcpy(row, bm.buffer + std::ptrdiff_t(y) * bm.pitch, std::size_t(g->width));
+    int from = 0, to = g->width;
+    while (from < to && row[from] == 0) ++from;
+    while (to > from && row[to - 1] == 0) --to;
+    g->inkfrom[std::size_t(y)] = std::uint16_t(std::min(from, 65535));
+    g->inkto[std::size_t(y)] = std::uint16_t(std::min(to, 65535));
+  }
   return g;
 }

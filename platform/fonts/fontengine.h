@@ -19,6 +19,8 @@ struct tglyph {
   int left = 0, top = 0;      // bitmap offset from the pen position on the baseline (top: up)
   int width = 0, height = 0;  // coverage bitmap, one byte per pixel
   std::vector<std::uint8_t> coverage;
+  // Per row, the columns from the first to past the last pixel with ink: the rest is skipped.
+  std::vector<std::uint16_t> inkfrom, inkto;
 };
 
 struct tfaceref;  // an open FreeType face (fontengine.cpp)

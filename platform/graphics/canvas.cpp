@@ -383,10 +383,12 @@ void tcanvas::drawtext(int x, int y, std::string_view text, bool opaque) {
     const int y0 = std::max(gy, c.top), y1 = std::min(gy + g.height, c.bottom);
     for (int py = y0; py < y1; ++py) {
       const std::uint8_t* cov = g.coverage.data() + std::size_t(py - gy) * std::size_t(g.width);
-      std::uint8_t* d = view_.row(py) + std::ptrdiff_t(x0) * bpp;
       if (bpp == 4) {
-        // The usual case, every frame's value text: whole pixels at a time.
-        for (int px = x0; px < x1; ++px, d += 4) {
+        // The usual case, every frame's value text: only the row's ink, whole pixels at a time.
+        const int from = std::max(x0, gx + g.inkfrom[std::size_t(py - gy)]);
+        const int to = std::min(x1, gx + g.inkto[std::size_t(py - gy)]);
+        std::uint8_t* d = view_.row(py) + std::ptrdiff_t(from) * 4;
+        for (int px = from; px < to; ++px, d += 4) {
           const int a = cov[px - gx];
           if (a == 0) continue;
           std::uint32_t p;
@@ -396,6 +398,7 @@ void tcanvas::drawtext(int x, int y, std::string_view text, bool opaque) {
         }
         continue;
       }
+      std::uint8_t* d = view_.row(py) + std::ptrdiff_t(x0) * bpp;
       for (int px = x0; px < x1; ++px, d += bpp) {
         const int a = cov[px - gx];
         if (a == 0) continue;

@@ -133,7 +133,8 @@ const tprocstatistics::tmeminfo& tprocstatistics::meminfo() {
   tmeminfo m;
   if (readfile(meminfofile_, buf, sizeof buf) > 0) {
     bool hastotal = false, hasfree = false;
-    for (const char* p = buf; *p; p = nextline(p)) {
+    int found = 0;  // the eight lines read stand in the first third of the file: stop after them
+    for (const char* p = buf; *p && found < 8; p = nextline(p)) {
       const char* colon = std::strchr(p, ':');
       if (!colon) break;
       std::size_t len = std::size_t(colon - p);
@@ -142,6 +143,7 @@ const tprocstatistics::tmeminfo& tprocstatistics::meminfo() {
       if (!parseunsigned(v, kb)) continue;
       std::uint64_t bytes = saturatingkb(kb);
       auto is = [&](const char* key) { return len == std::strlen(key) && keyis(p, key, len); };
+      ++found;
       if (is("MemTotal")) m.total = bytes, hastotal = true;
       else if (is("MemFree")) m.free = bytes, hasfree = true;
       else if (is("MemAvailable")) m.available = bytes, m.hasavailable = true;
@@ -150,6 +152,7 @@ const tprocstatistics::tmeminfo& tprocstatistics::meminfo() {
       else if (is("SwapTotal")) m.swaptotal = bytes, m.hasswap = true;
       else if (is("SwapFree")) m.swapfree = bytes;
       else if (is("Committed_AS")) m.committed = bytes, m.hascommitted = true;
+      else --found;
     }
     m.valid = hastotal && hasfree;
     if (m.valid && !m.hasavailable) {
