@@ -105,6 +105,26 @@ TEST_F(XForms, BackBufferReachesTheWindowAndHidingKeepsItsHandle) {
   EXPECT_EQ(Window(f.Handle()), w);
 }
 
+// The picture is put with the window's mapping, before the program's loop runs
+// again (at start-up the rest of the start would come first).
+TEST_F(XForms, AShownWindowHasItsPictureBeforeTheLoopRuns) {
+  tform f(nullptr);
+  f.setPopup(true);
+  f.SetBounds(480, 500, 60, 30);
+  f.setColor(0x336699);
+  f.AfterConstruction();
+  Window w = Window(f.Handle());
+  f.Show();
+  // Only this connection is served from here on: the program's loop does not run.
+  bool painted = false;
+  for (int i = 0; i < 200 && !painted; ++i) {
+    XSync(d, False);
+    painted = viewable(w) && pixelat(w, 10, 10) == 0x996633ul;
+    if (!painted) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_TRUE(painted);
+}
+
 TEST_F(XForms, KeysAndMouseArriveInTheFormsTerms) {
   tform f(nullptr);
   f.setPopup(true);
