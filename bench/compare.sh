@@ -10,6 +10,13 @@
 # BUILD_DIR holds quellix and bench/programs/floor (default: build). Peers
 # missing from the machine (xosview, conky, gkrellm) are installed with
 # apt-get; a peer that cannot be had is left out of the table.
+#
+# Two more rows take the cost apart: "wake-only" (the floor waking up 30 times
+# a second without putting anything) and "quellix-hidden" (Quellix at 30 fps
+# with every panel hidden: its loop and timers alone). PIN=1 runs each program
+# with its X server on one CPU of its own (taskset): on a virtual machine the
+# figures then repeat from run to run within a few per cent, where unpinned
+# runs can differ by a third as the scheduler places the processes.
 set -u
 cd "$(dirname "$0")/.."
 build=${1:-build}
@@ -48,12 +55,14 @@ quellixcopy() {
   mkdir -p "$dir/profile"
   cp "$quellix" "$dir/quellix$1$$"
   printf 'firstboot,0\npanelcontroltimer_interval,%s\n' "$2" >"$dir/profile/profile_mainform"
-  if [ "$3" = all ]; then
+  if [ "$3" = all ] || [ "$3" = none ]; then
     for p in fpspanel passedtimepanel batteryrestpanel cpuloadpanel pagefaultcountpanel threadcountpanel \
       freesystemresourcepanel freegdiresourcepanel freeuserresourcepanel allocatedmemorysizepanel \
       swapfilesizepanel freememorysizepanel diskcachesizepanel; do
-      echo 'visible,1' >"$dir/profile/profile_$p"
+      echo "visible,$([ "$3" = all ] && echo 1 || echo 0)" >"$dir/profile/profile_$p"
     done
+  fi
+  if [ "$3" = all ]; then
     # Thirteen panels at the default panel width: the strip's width is shared among them.
     printf 'clientwidth,993\n' >>"$dir/profile/profile_mainform"
   fi
@@ -72,8 +81,9 @@ conky.text = [[CPU ${cpu}% MEM ${memperc}% SWAP ${swapperc}%
 ${uptime} ${loadavg} ${processes}]];
 EOF
 
-names=(floor quellix-default quellix-all13 quellix-1fps)
-cmds=("$floor" "$(quellixcopy default 33 default)" "$(quellixcopy all13 33 all)" "$(quellixcopy 1fps 1000 default)")
+names=(floor wake-only quellix-hidden quellix-default quellix-all13 quellix-1fps)
+cmds=("$floor" "$floor --no-put" "$(quellixcopy hidden 33 none)" "$(quellixcopy default 33 default)"
+  "$(quellixcopy all13 33 all)" "$(quellixcopy 1fps 1000 default)")
 command -v xosview >/dev/null && { names+=(xosview); cmds+=(xosview); }
 command -v conky >/dev/null && { names+=(conky); cmds+=("conky -c $scratch/conky.conf"); }
 command -v gkrellm >/dev/null && { names+=(gkrellm); cmds+=(gkrellm); }
@@ -96,18 +106,28 @@ oncpu() {
 }
 rsskb() { awk '/^VmRSS:/ {print $2}' /proc/"$1"/status 2>/dev/null || echo 0; }
 
+# PIN=1: program i and its server on CPU i + 1 (CPU 0 keeps the rest of the machine), wrapping.
+pin() {
+  if [ "${PIN:-0}" = 1 ] && command -v taskset >/dev/null; then
+    local cpus
+    cpus=$(nproc)
+    echo "taskset -c $((1 + $1 % (cpus > 1 ? cpus - 1 : 1)))"
+  fi
+}
+
 declare -a server client
 next=$((600 + RANDOM % 200))
 for i in "${!names[@]}"; do
   n=$(freedisplay "$next") || { echo "error: no free display" >&2; exit 1; }
-  Xvfb :$n -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+  # shellcheck disable=SC2046
+  $(pin "$i") Xvfb :$n -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
   server[$i]=$!
   pids+=(${server[$i]})
   for _ in $(seq 1 50); do [ -e /tmp/.X11-unix/X$n ] && break; sleep 0.1; done
   # Something to see through: a grey root.
   DISPLAY=:$n xsetroot -solid '#6a7f99' 2>/dev/null
   # shellcheck disable=SC2086
-  DISPLAY=:$n HOME=$scratch/home ${cmds[$i]} >/dev/null 2>&1 &
+  DISPLAY=:$n HOME=$scratch/home $(pin "$i") ${cmds[$i]} >/dev/null 2>&1 &
   client[$i]=$!
   pids+=(${client[$i]})
   next=$((n + 1))
@@ -130,7 +150,8 @@ done
 t1=$(date +%s%N)
 
 wall=$((t1 - t0))
-printf '%s s measured after %s s warm-up, %s\n' "$span" "$warmup" "$(nproc) CPUs"
+printf '%s s measured after %s s warm-up, %s%s\n' "$span" "$warmup" "$(nproc) CPUs" \
+  "$([ "${PIN:-0}" = 1 ] && echo ', each program and its server pinned to one CPU')"
 printf '%-16s %9s %9s %8s %8s %8s\n' program client% server% client× server× RSS_MB
 fc=$((c1[0] - c0[0])); fs=$((s1[0] - s0[0]))
 [ "$fc" -gt 0 ] && [ "$fs" -gt 0 ] || { echo "error: the floor measured no time" >&2; exit 1; }
@@ -145,7 +166,7 @@ done
 
 # Per-frame cost above the floor of the 30 fps strips, and the targets.
 frames=$(awk -v w="$wall" 'BEGIN { printf "%d", w / 33.0e6 }')
-for i in 1 2; do
+for i in 1 2 3 4; do
   awk -v n="${names[$i]}" -v dc="$((c1[i] - c0[i]))" -v ds="$((s1[i] - s0[i]))" -v fc="$fc" -v fs="$fs" -v f="$frames" \
     'BEGIN { printf "%s above the floor: %.1f us client + %.1f us server per frame\n", n, (dc-fc)/f/1000, (ds-fs)/f/1000 }'
 done
@@ -157,7 +178,7 @@ printf '%s\n' "${rows[@]}" | awk '
           c["quellix-default"] <= 1.4 && s["quellix-default"] <= 1.15 && r["quellix-default"] <= 10)
     check("thirteen panels 30 fps: client <= 1.7x, server <= 1.3x", c["quellix-all13"] <= 1.7 && s["quellix-all13"] <= 1.3)
     ok = 1; peers = 0
-    for (p in c) if (p !~ /^(floor|quellix)/) { peers++; if (c["quellix-1fps"] >= c[p] || s["quellix-1fps"] >= s[p]) ok = 0 }
+    for (p in c) if (p !~ /^(floor|wake|quellix)/) { peers++; if (c["quellix-1fps"] >= c[p] || s["quellix-1fps"] >= s[p]) ok = 0 }
     check("1 fps preset below every peer (" peers ") in client and server", ok && peers > 0)
     exit missed > 0
   }'

@@ -1,12 +1,15 @@
 /* The floor of a 30 Hz X client: a 382 x 40 window that puts one pixel and
    flushes every 33 ms, nothing else. The comparison script measures every
-   monitor against what this costs on the same machine. */
+   monitor against what this costs on the same machine. With --no-put it only
+   wakes up and looks for events: what waking 30 times a second costs. */
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <stdlib.h>
+#include <string.h>
 #include <time.h>
 
-int main(void) {
+int main(int argc, char** argv) {
+  const int put = !(argc > 1 && strcmp(argv[1], "--no-put") == 0);
   Display* d = XOpenDisplay(NULL);
   if (!d) return 1;
   int s = DefaultScreen(d);
@@ -22,9 +25,11 @@ int main(void) {
       XEvent e;
       XNextEvent(d, &e);
     }
-    XPutPixel(img, 0, 0, n & 0xffffff);
-    XPutImage(d, w, gc, img, 0, 0, (int)(n % 382), 20, 1, 1);
-    XFlush(d);
+    if (put) {
+      XPutPixel(img, 0, 0, n & 0xffffff);
+      XPutImage(d, w, gc, img, 0, 0, (int)(n % 382), 20, 1, 1);
+      XFlush(d);
+    }
     next.tv_nsec += 33000000;
     if (next.tv_nsec >= 1000000000) {
       next.tv_nsec -= 1000000000;
