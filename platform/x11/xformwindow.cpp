@@ -341,10 +341,6 @@ class txformwindow : public tformwindow {
                               e.xexpose.y + e.xexpose.height});
         return true;
       case ConfigureNotify: {
-        // Only the last of a burst counts (a start, a drag): each one recaptures the desktop and
-        // rebuilds every panel's images.
-        XEvent later;
-        while (XCheckTypedWindowEvent(d_, w_, ConfigureNotify, &later)) e = later;
         int x = e.xconfigure.x, y = e.xconfigure.y;
         if (!e.xconfigure.send_event) {
           Window child;
