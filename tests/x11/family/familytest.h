@@ -1,6 +1,7 @@
 // What the family tests share: flushing the library's X connection, and
 // waiting for a tool's published window.
 #pragma once
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
@@ -19,6 +20,17 @@ inline void flushx() {
 }
 
 // The window named by a handle block once it names one; 0 when it did not in time.
+// True once w stands in the list of top-level windows a broadcast goes to: while the window
+// manager is still framing a new window, its frame stands there instead.
+inline bool reachedbybroadcast(hwnd w, double seconds = 10) {
+  return eventually(
+      [&] {
+        auto all = windowsystem().enumwindows();
+        return std::find(all.begin(), all.end(), w) != all.end();
+      },
+      seconds);
+}
+
 inline hwnd publishedwindow(const std::string& block, double seconds = 10) {
   hwnd found = 0;
   eventually(

@@ -237,6 +237,7 @@ TEST_P(MurrelEnds, WithExitCodeZeroAndItsBlocksGone) {
   ttoolprocess console("murrel");
   hwnd window = publishedwindow("MurrelHWnd");
   ASSERT_NE(window, 0u);
+  ASSERT_TRUE(reachedbybroadcast(window));
   if (GetParam().signal > 0) {
     console.signal(GetParam().signal);
   } else if (GetParam().signal < 0) {

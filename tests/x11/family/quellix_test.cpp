@@ -38,6 +38,7 @@ class Quellix : public ::testing::Test {
     window = publishedwindow("QuellixHWnd");
     EXPECT_NE(window, 0u) << p->errortext(0.2);
     EXPECT_TRUE(eventually([&] { return windowsystem().isvisible(window); }));
+    EXPECT_TRUE(reachedbybroadcast(window));
     return p;
   }
   std::string profile() {

@@ -306,6 +306,7 @@ TEST_F(Tervohost, AnnouncesItselfToMembersThatRunAlready) {
 }
 
 TEST_F(Tervohost, EndsOnFmTerminateWithExitCodeZeroAndItsBlockGone) {
+  ASSERT_TRUE(reachedbybroadcast(hostwindow));
   broadcastmessage(FM_TERMINATE, 0);
   flushx();
   EXPECT_EQ(host->wait(), 0);
