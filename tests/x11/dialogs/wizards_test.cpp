@@ -21,9 +21,7 @@
 #include <sstream>
 #include <thread>
 
-#include "support/fixturetree.h"
-#include "support/run.h"
-#include "support/x11/pixels.h"
+#include "support/x11/quellixdesktop.h"
 
 namespace fs = std::filesystem;
 
@@ -31,66 +29,16 @@ namespace {
 
 
 
-class wizards : public ::testing::Test {
+class wizards : public tquellixdesktop {
  protected:
-  void SetUp() override {
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs DISPLAY (an X server)";
-    for (int i = 0; i < 50 && !(d = XOpenDisplay(nullptr)); ++i) usleep(100000);
-    ASSERT_NE(d, nullptr);
-    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
-    root = DefaultRootWindow(d);
-    tree = std::make_unique<tfixturetree>("wizards");
-    exe = tree->path("quellixwizards" + std::to_string(getpid()));
-    fs::copy_file(fs::path(QUELLIX_BINARY_DIR) / "quellix", exe);
-    fs::create_directories(tree->path("profile"));
-    ASSERT_EQ(run("hsetroot -add '#ff4000' -add '#2040ff' -gradient 30 >/dev/null 2>&1").status, 0);
-  }
-  void TearDown() override {
-    if (pid > 0 && alive()) {
-      kill(pid, SIGTERM);
-      until([&] { return !alive(); }, 5000);
-    }
-    tree.reset();
-    if (d) XCloseDisplay(d);
-  }
-  void profile(const std::string& owner, const std::string& text) {
-    std::ofstream(tree->path("profile/profile_" + owner), std::ios::binary) << text;
-  }
-  std::string profile(const std::string& owner) const {
-    std::ifstream in(tree->path("profile/profile_" + owner));
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  wizards() : tquellixdesktop("wizards", 5000) {}
   void start() {
-    tcommandresult r = run("'" + exe + "' >/dev/null 2>'" + tree->path("err") + "' & echo $!");
-    pid = std::atoi(r.output.c_str());
-    ASSERT_GT(pid, 0);
+    launch();
     ASSERT_TRUE(until([&] { return (main = find("^Quellix$")) != 0; }, 10000));
     pause(500);
   }
-  bool alive() const { return pid > 0 && kill(pid, 0) == 0; }
-  bool until(const std::function<bool()>& done, int ms = 5000) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < end) {
-      XSync(d, False);
-      if (done()) return true;
-      pause(20);
-    }
-    return done();
-  }
   // Our viewable window whose title matches.
-  Window find(const std::string& title) {
-    tcommandresult r =
-        run("xdotool search --all --pid " + std::to_string(pid) + " --name '" + title + "' 2>/dev/null");
-    std::istringstream in(r.output);
-    unsigned long id = 0;
-    while (in >> id) {
-      XWindowAttributes a;
-      if (XGetWindowAttributes(d, Window(id), &a) && a.map_state == IsViewable) return Window(id);
-    }
-    return 0;
-  }
+  Window find(const std::string& title) { return viewablewindow("--name '" + title + "'"); }
   Window wizard() { return find("Property Wizard"); }
   void keys(Window w, const std::string& k) {
     run("xdotool windowactivate --sync " + std::to_string(w) + " >/dev/null 2>&1; xdotool key --delay 80 " + k);
@@ -111,11 +59,7 @@ class wizards : public ::testing::Test {
     pause(300);
   }
 
-  Display* d = nullptr;
-  Window root = 0, main = 0;
-  std::unique_ptr<tfixturetree> tree;
-  std::string exe;
-  int pid = 0;
+  Window main = 0;
 };
 
 TEST_F(wizards, TheFirstStartOpensThePropertyWizardOnItsFirstPage) {

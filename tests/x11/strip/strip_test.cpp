@@ -21,9 +21,7 @@
 #include <sstream>
 #include <thread>
 
-#include "support/fixturetree.h"
-#include "support/run.h"
-#include "support/x11/pixels.h"
+#include "support/x11/quellixdesktop.h"
 
 namespace fs = std::filesystem;
 
@@ -31,76 +29,27 @@ namespace {
 
 
 
-class strip : public ::testing::Test {
+class strip : public tquellixdesktop {
  protected:
+  strip() : tquellixdesktop("strip", 3000) {}
   void SetUp() override {
-    d = XOpenDisplay(nullptr);
-    ASSERT_NE(d, nullptr);
-    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
-    root = DefaultRootWindow(d);
-    tree = std::make_unique<tfixturetree>("strip");
-    // A name of its own: one copy runs per executable name, and another may run elsewhere.
-    exe = tree->path("quellixstrip" + std::to_string(getpid()));
-    fs::copy_file(fs::path(QUELLIX_BINARY_DIR) / "quellix", exe);
+    tquellixdesktop::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     // Not the first start, which would open the property wizard over the strip.
-    fs::create_directories(tree->path("profile"));
-    std::ofstream(tree->path("profile/profile_mainform"), std::ios::binary) << "firstboot,0\r\n";
-    ASSERT_EQ(run("hsetroot -add '#ff4000' -add '#2040ff' -gradient 30 >/dev/null 2>&1").status, 0);
-  }
-  void TearDown() override {
-    if (pid > 0 && alive()) {
-      kill(pid, SIGTERM);
-      until([&] { return !alive(); }, 5000);
-    }
-    tree.reset();
-    if (d) XCloseDisplay(d);
+    profile("mainform", "firstboot,0\r\n");
   }
 
   void start() {
-    tcommandresult r = run("'" + exe + "' >/dev/null 2>'" + tree->path("err") + "' & echo $!");
-    pid = std::atoi(r.output.c_str());
-    ASSERT_GT(pid, 0);
+    launch();
     ASSERT_TRUE(until([&] { return (w = findwindow()) != 0 && viewable(w); }, 10000)) << errors();
     started = true;
     // Painted: the fps panel's frame is drawn once the first paint is through.
     pause(500);
   }
-  bool alive() const { return pid > 0 && kill(pid, 0) == 0; }
-  std::string errors() const {
-    std::ifstream in(tree->path("err"));
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-  std::string profile() const {
-    std::ifstream in(tree->path("profile/profile_mainform"));
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-  bool until(const std::function<bool()>& done, int ms = 3000) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < end) {
-      XSync(d, False);
-      if (done()) return true;
-      pause(20);
-    }
-    return done();
-  }
+  std::string profile() const { return tquellixdesktop::profile("mainform"); }
+  using tquellixdesktop::profile;
   // Quellix's client window (framed by the window manager): the one with our _NET_WM_PID.
-  Window findwindow() {
-    tcommandresult r = run("xdotool search --all --pid " + std::to_string(pid) + " --class Quellix 2>/dev/null");
-    std::istringstream in(r.output);
-    unsigned long id = 0;
-    while (in >> id) {
-      if (viewable(Window(id))) return Window(id);
-    }
-    return 0;
-  }
-  bool viewable(Window win) {
-    XWindowAttributes a;
-    return XGetWindowAttributes(d, win, &a) && a.map_state == IsViewable;
-  }
+  Window findwindow() { return viewablewindow("--class Quellix"); }
   // Outer geometry on the screen.
   XRectangle geometry() {
     XWindowAttributes a{};
@@ -143,11 +92,7 @@ class strip : public ::testing::Test {
       run("import -window root '" + std::string(folder) + "/" + name + ".png' >/dev/null 2>&1");
   }
 
-  Display* d = nullptr;
-  Window root = 0, w = 0;
-  std::unique_ptr<tfixturetree> tree;
-  std::string exe;
-  int pid = 0;
+  Window w = 0;
   bool started = false;
 };
 
