@@ -37,34 +37,21 @@ if [ ${#need[@]} -gt 0 ]; then
   $sudo apt-get install -y "${need[@]}" >/dev/null 2>&1 || echo "note: could not install ${need[*]}" >&2
 fi
 
-scratch=$(mktemp -d /tmp/quellix-compare.XXXXXX)
-pids=()
-cleanup() {
-  local p
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
-  wait 2>/dev/null
-  rm -rf "$scratch"
-}
-trap cleanup EXIT
-trap 'exit 130' INT TERM
+. bench/common.sh compare
 
 # A scratch copy of Quellix under its own name (one copy runs per name) with
 # its profile folder beside it. Arguments: name, interval in ms, "all" or "default".
 quellixcopy() {
-  local dir=$scratch/$1 p
+  local dir=$scratch/$1
   mkdir -p "$dir/profile"
   cp "$quellix" "$dir/quellix$1$$"
   printf 'firstboot,0\npanelcontroltimer_interval,%s\n' "$2" >"$dir/profile/profile_mainform"
-  if [ "$3" = all ] || [ "$3" = none ]; then
-    for p in fpspanel passedtimepanel batteryrestpanel cpuloadpanel pagefaultcountpanel threadcountpanel \
-      freesystemresourcepanel freegdiresourcepanel freeuserresourcepanel allocatedmemorysizepanel \
-      swapfilesizepanel freememorysizepanel diskcachesizepanel; do
-      echo "visible,$([ "$3" = all ] && echo 1 || echo 0)" >"$dir/profile/profile_$p"
-    done
-  fi
   if [ "$3" = all ]; then
+    panelsvisible "$dir/profile" 1
     # Thirteen panels at the default panel width: the strip's width is shared among them.
     printf 'clientwidth,993\n' >>"$dir/profile/profile_mainform"
+  elif [ "$3" = none ]; then
+    panelsvisible "$dir/profile" 0
   fi
   echo "$dir/quellix$1$$"
 }

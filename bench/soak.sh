@@ -14,26 +14,13 @@ command -v xrestop >/dev/null || {
   $sudo apt-get install -y xrestop x11-apps >/dev/null 2>&1 || echo "note: xrestop could not be installed" >&2
 }
 
-scratch=$(mktemp -d /tmp/quellix-soak.XXXXXX)
-pids=()
-cleanup() {
-  local p
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
-  wait 2>/dev/null
-  rm -rf "$scratch"
-}
-trap cleanup EXIT
-trap 'exit 130' INT TERM
+. bench/common.sh soak
 
 exe=$scratch/quellixsoak$$
 mkdir -p "$scratch/profile"
 cp "$build/quellix" "$exe"
 printf 'firstboot,0\npanelcontroltimer_interval,16\nclientwidth,993\n' >"$scratch/profile/profile_mainform"
-for p in fpspanel passedtimepanel batteryrestpanel cpuloadpanel pagefaultcountpanel threadcountpanel \
-  freesystemresourcepanel freegdiresourcepanel freeuserresourcepanel allocatedmemorysizepanel \
-  swapfilesizepanel freememorysizepanel diskcachesizepanel; do
-  echo 'visible,1' >"$scratch/profile/profile_$p"
-done
+panelsvisible "$scratch/profile" 1
 
 n=$((600 + RANDOM % 250))
 while [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ]; do n=$((n + 1)); done
