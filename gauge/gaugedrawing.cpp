@@ -274,9 +274,8 @@ void tgaugepanel::Paint() {
     tcanvas& comp = FCompositionImage->Canvas();
     // The rows the value text may touch, now and as last drawn: a glyph can reach a row
     // above its cell.
-    const int valuetop = FValue.empty() || !FValueVisible
-                             ? h
-                             : std::max(0, h - gettextheight(FValue, *FValueFont) + 1 - valuemargin);
+    const int valuey = h - gettextheight(FValue, *FValueFont) + 1;  // the top of the value text's cell
+    const int valuetop = FValue.empty() || !FValueVisible ? h : std::max(0, valuey - valuemargin);
     int bandtop = 0;
     if (newbase) {
       // Background, fill, centre and title text, frame: the base of the value text.
@@ -309,8 +308,7 @@ void tgaugepanel::Paint() {
       comp.Brush().setStyle(bsClear);
       comp.Font().Assign(*FValueFont);
       comp.Font().setColor(FBlinkSignal ? blinkcolor : FValueColor);
-      comp.TextOut(w - gettextwidth(FValue, *FValueFont) - 3, h - gettextheight(FValue, *FValueFont) + 1,
-                   FValue);
+      comp.TextOut(w - gettextwidth(FValue, *FValueFont) - 3, valuey, FValue);
       // The frame lies over the text, as when the whole panel is drawn in one go.
       DrawBevel(comp);
     }

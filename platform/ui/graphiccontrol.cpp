@@ -54,9 +54,7 @@ void tgraphiccontrol::VisibleChanged() {
     parent->Repaint();
 }
 
-void tgraphiccontrol::ShowPainted() {
-  if (twincontrol* parent = Parent()) parent->ShowRect(BoundsRect());
-}
+void tgraphiccontrol::ShowPainted() { ShowPainted(ClientRect()); }
 
 void tgraphiccontrol::ShowPainted(const trect& r) {
   trect mine = intersectrect(r, ClientRect());
