@@ -74,7 +74,10 @@ class SharedImage : public ::testing::Test {
 
 TEST_F(SharedImage, PutsTheRectangleAsItIsAndFollowsANewSize) {
   if (!getenv("DISPLAY")) GTEST_SKIP() << "needs DISPLAY";
-  open(nullptr);
+  // A server of its own: the windows of tests running beside it could cover this one's pixels.
+  txvfb server("640x480x24");
+  ASSERT_FALSE(server.display().empty());
+  open(server.display().c_str());
   tpicture pic(60, 30);
   ASSERT_TRUE(put(pic, {5, 3, 25, 13}));
   EXPECT_FALSE(shm.unusable());
@@ -88,13 +91,17 @@ TEST_F(SharedImage, PutsTheRectangleAsItIsAndFollowsANewSize) {
   EXPECT_EQ(onscreen(29, 19), small.at(29, 19) & 0xFFFFFF);
   // A rectangle beyond the picture is cut to it.
   ASSERT_TRUE(put(small, {20, 10, 90, 90}));
+  close();
 }
 
 // Rectangles staged apart go out together: what is staged is copied at once
 // (the picture may change before the flush), and only the flush puts it.
 TEST_F(SharedImage, StagedRectanglesArePutTogetherAsTheyWereWhenStaged) {
   if (!getenv("DISPLAY")) GTEST_SKIP() << "needs DISPLAY";
-  open(nullptr);
+  // A server of its own: the windows of tests running beside it could cover this one's pixels.
+  txvfb server("640x480x24");
+  ASSERT_FALSE(server.display().empty());
+  open(server.display().c_str());
   int s = DefaultScreen(d);
   tpicture pic(60, 30);
   ASSERT_TRUE(shm.stage(d, DefaultVisual(d, s), DefaultDepth(d, s), pic.view, {2, 2, 6, 6}));
@@ -120,6 +127,7 @@ TEST_F(SharedImage, StagedRectanglesArePutTogetherAsTheyWereWhenStaged) {
   shm.discard();
   shm.flush(w, gc);
   EXPECT_EQ(onscreen(11, 11), other.at(11, 11) & 0xFFFFFF);
+  close();
 }
 
 TEST_F(SharedImage, AServerWithoutTheExtensionGetsNothingAndIsNotAskedAgain) {
