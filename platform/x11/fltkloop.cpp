@@ -1,37 +1,71 @@
-// The real event loop: FLTK's, with our timers on Fl::add_timeout.
+// The real event loop. Our timers keep their own due times. While no FLTK
+// window is shown (the strip alone, or nothing) the loop sleeps in ppoll on the
+// X connection and runs due timers and checks itself: FLTK's wait reads the
+// clock, selects and flushes with a socket read on every wake, which for a
+// strip that wakes 30 times a second costs as much as its drawing. Window
+// events, signals and every wait of FLTK's (dialogs, menus, message boxes) go
+// through FLTK, where one FLTK timeout armed for the next due timer keeps our
+// timers running.
+#include "platform/x11/fltkloop.h"
+
 #include <FL/Fl.H>
+#include <FL/Fl_Window.H>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <deque>
+#include <limits>
 #include <map>
 #include <memory>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "platform/ui/eventloop.h"
 #include "platform/x11/xdisplay.h"
 
 namespace {
+constexpr std::int64_t never = std::numeric_limits<std::int64_t>::max();
+
+std::int64_t monotonicns() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return std::int64_t(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
 class tfltkloop : public teventloop {
  public:
   void run() override {
-    xdisplay();
+    Display* d = xdisplay();
     catchstopsignals();
     while (!terminated_) {
       runposted();
       if (terminated_) break;
-      Fl::wait(1e20);
+      if (fltkquiet())
+        leanwait(d);
+      else
+        fltkwait(1e20);
     }
   }
 
   void processmessages() override {
     runposted();
-    if (xdisplay()) Fl::check();
+    if (xdisplay()) {
+      ++fltkwaiting_;
+      armpump();
+      Fl::check();
+      --fltkwaiting_;
+    } else {
+      firedue();
+      runchecks();
+    }
     runposted();
   }
 
@@ -40,9 +74,11 @@ class tfltkloop : public teventloop {
     runposted();
     if (terminated_ || !posted_.empty()) return;
     if (xdisplay()) {
-      Fl::wait(1e20);
+      fltkwait(1e20);
     } else {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      firedue();
+      runchecks();
     }
     runposted();
   }
@@ -52,28 +88,25 @@ class tfltkloop : public teventloop {
     wake();
   }
   bool terminated() const override { return terminated_; }
+  void restart() { terminated_ = false; }
 
   int settimer(int intervalms, ttimerproc proc) override {
     int id = ++lastid_;
     auto t = std::make_unique<entry>();
-    t->loop = this;
-    t->id = id;
-    t->seconds = intervalms / 1000.0;
+    t->period = std::max<std::int64_t>(1, intervalms) * 1000000;
+    t->due = monotonicns() + t->period;
     t->proc = std::move(proc);
-    Fl::add_timeout(t->seconds, fire, t.get());
+    std::int64_t due = t->due;
     timers_[id] = std::move(t);
+    if (due < pumpat_) armpump();
     return id;
   }
 
   void killtimer(int id) override {
     auto it = timers_.find(id);
     if (it == timers_.end()) return;
-    Fl::remove_timeout(fire, it->second.get());
-    if (it->second->running) {
-      // Killed from inside its own tick: free it once the tick returns.
-      it->second->dead = true;
-      graveyard_.push_back(std::move(it->second));
-    }
+    // Killed from inside its own tick: freed once the outermost tick returns.
+    if (it->second->running) graveyard_.push_back(std::move(it->second));
     timers_.erase(it);
   }
 
@@ -82,30 +115,147 @@ class tfltkloop : public teventloop {
     wake();
   }
 
-  std::uint64_t nowms() const override {
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return std::uint64_t(ts.tv_sec) * 1000u + std::uint64_t(ts.tv_nsec) / 1000000u;
+  std::uint64_t nowms() const override { return std::uint64_t(monotonicns() / 1000000); }
+
+  void catchstopsignals() {
+    if (signalpipe(0) >= 0) return;
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) return;
+    signalpipe(0) = fds[0];
+    signalpipe(1) = fds[1];
+    Fl::add_fd(fds[0], FL_READ, [](int, void* self) { static_cast<tfltkloop*>(self)->takesignals(); }, this);
+    struct sigaction sa {};
+    sa.sa_handler = onsignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaction(sig, &sa, nullptr);
+  }
+
+  void addcheck(tloopcallback fn, void* arg) {
+    if (!checkinstalled_ && xdisplay()) {
+      // FLTK's own waits (menus, message boxes) run them too.
+      Fl::add_check([](void* self) { static_cast<tfltkloop*>(self)->runchecks(); }, this);
+      checkinstalled_ = true;
+    }
+    if (std::find(checks_.begin(), checks_.end(), tcheck{fn, arg}) == checks_.end()) checks_.push_back({fn, arg});
+  }
+  void removecheck(tloopcallback fn, void* arg) { std::erase(checks_, tcheck{fn, arg}); }
+
+  void addtimeout(double seconds, tloopcallback fn, void* arg) {
+    removetimeout(fn, arg);
+    int* slot = &timeouts_[{fn, arg}];
+    *slot = settimer(int(seconds * 1000 + 0.5), [this, fn, arg] {
+      removetimeout(fn, arg);
+      fn(arg);
+    });
+  }
+  void removetimeout(tloopcallback fn, void* arg) {
+    auto it = timeouts_.find({fn, arg});
+    if (it == timeouts_.end()) return;
+    killtimer(it->second);
+    timeouts_.erase(it);
   }
 
  private:
   struct entry {
-    tfltkloop* loop;
-    int id;
-    double seconds;
+    std::int64_t period = 0, due = 0;
     ttimerproc proc;
-    bool running = false;
-    bool dead = false;
+    int running = 0;
   };
+  using tcheck = std::pair<tloopcallback, void*>;
 
-  static void fire(void* p) {
-    auto* e = static_cast<entry*>(p);
-    // Re-arm first: repeat_timeout keeps the period free of drift.
-    Fl::repeat_timeout(e->seconds, fire, e);
-    e->running = true;
-    e->proc();
-    e->running = false;
-    if (e->dead) e->loop->graveyard_.clear();
+  // No FLTK window shown, no grab, no modal window: nothing of FLTK's needs its wait.
+  static bool fltkquiet() {
+    if (Fl::grab() || Fl::modal()) return false;
+    for (Fl_Window* w = Fl::first_window(); w; w = Fl::next_window(w))
+      if (w->visible()) return false;
+    return true;
+  }
+
+  void fltkwait(double seconds) {
+    ++fltkwaiting_;
+    armpump();
+    Fl::wait(seconds);
+    --fltkwaiting_;
+  }
+
+  // One turn without FLTK. As FLTK's wait does, it first runs the checks and sends what the
+  // last turn asked of the server (posted work may have painted since the timers ran), then
+  // sleeps until the next timer or until the X connection or a signal has something; what
+  // arrives goes to FLTK, due timers run here.
+  void leanwait(Display* d) {
+    runchecks();
+    if (d && XNextRequest(d) != flushed_) {
+      XFlush(d);
+      flushed_ = XNextRequest(d);
+    }
+    if (d && XQLength(d) > 0) return fltkwait(0.0);
+    std::int64_t due = nextdue();
+    timespec ts{}, *timeout = nullptr;
+    if (due != never) {
+      std::int64_t wait = std::max<std::int64_t>(0, due - monotonicns());
+      ts = {time_t(wait / 1000000000), long(wait % 1000000000)};
+      timeout = &ts;
+    }
+    pollfd fds[2];
+    nfds_t n = 0;
+    if (d) fds[n++] = {ConnectionNumber(d), POLLIN, 0};
+    if (signalpipe(0) >= 0) fds[n++] = {signalpipe(0), POLLIN, 0};
+    if (ppoll(fds, n, timeout, nullptr) > 0) {
+      if (d) return fltkwait(0.0);
+      return takesignals();
+    }
+    firedue();
+  }
+
+  std::int64_t nextdue() const {
+    std::int64_t due = never;
+    for (const auto& [id, t] : timers_) due = std::min(due, t->due);
+    return due;
+  }
+
+  // Runs every timer that is due, earliest first, each once; a late timer skips the
+  // periods it missed instead of firing for each.
+  void firedue() {
+    const std::int64_t now = monotonicns();
+    ++firing_;
+    for (;;) {
+      entry* e = nullptr;
+      for (const auto& [id, t] : timers_)
+        if (t->due <= now && (!e || t->due < e->due)) e = t.get();
+      if (!e) break;
+      e->due += e->period;
+      if (e->due <= now) e->due = now + e->period;
+      ++e->running;
+      e->proc();
+      --e->running;
+    }
+    if (--firing_ == 0) graveyard_.clear();
+  }
+
+  // The FLTK timeout that stands for our timers while FLTK waits: armed for the next
+  // due one. Left armed for a time that has passed it fires at FLTK's next wait, which
+  // does no harm.
+  void armpump() {
+    if (!xdisplay()) return;
+    std::int64_t due = nextdue();
+    if (due >= pumpat_) return;
+    Fl::remove_timeout(pump, this);
+    pumpat_ = due;
+    if (due != never) Fl::add_timeout(double(std::max<std::int64_t>(0, due - monotonicns())) / 1e9, pump, this);
+  }
+  static void pump(void* self) {
+    auto* loop = static_cast<tfltkloop*>(self);
+    loop->pumpat_ = never;
+    loop->firedue();
+    loop->armpump();
+  }
+
+  void runchecks() {
+    // A check may remove others (a window that goes): each runs only while still registered.
+    const std::vector<tcheck> now = checks_;
+    for (const tcheck& c : now)
+      if (std::find(checks_.begin(), checks_.end(), c) != checks_.end()) c.first(c.second);
   }
 
   // SIGTERM, SIGINT and SIGHUP end the loop like a quit, so the settings are saved on the way out.
@@ -117,32 +267,19 @@ class tfltkloop : public teventloop {
     char c = 1;
     [[maybe_unused]] ssize_t n = write(signalpipe(1), &c, 1);
   }
-
- public:
-  void catchstopsignals() {
-    if (signalpipe(0) >= 0) return;
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) return;
-    signalpipe(0) = fds[0];
-    signalpipe(1) = fds[1];
-    Fl::add_fd(fds[0], FL_READ, [](int fd, void* self) {
-      char buf[16];
-      while (read(fd, buf, sizeof buf) > 0) {
-      }
-      static_cast<tfltkloop*>(self)->terminate();
-    }, this);
-    struct sigaction sa {};
-    sa.sa_handler = onsignal;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESTART;
-    for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaction(sig, &sa, nullptr);
+  void takesignals() {
+    char buf[16];
+    while (read(signalpipe(0), buf, sizeof buf) > 0) {
+    }
+    terminate();
   }
 
- private:
-
-  // A due timeout makes Fl::wait return, so the loop sees the new work at once.
-  static void wake() {
-    if (xdisplay()) Fl::add_timeout(0.0, [](void*) {}, nullptr);
+  // Work posted or the loop ended from inside FLTK's wait: a due timeout makes the wait
+  // return, so the loop sees it at once. Outside FLTK's wait the loop looks before it sleeps.
+  void wake() {
+    if (!fltkwaiting_ || wakepending_ || !xdisplay()) return;
+    wakepending_ = true;
+    Fl::add_timeout(0.0, [](void* self) { static_cast<tfltkloop*>(self)->wakepending_ = false; }, this);
   }
 
   void runposted() {
@@ -155,9 +292,17 @@ class tfltkloop : public teventloop {
 
   bool terminated_ = false;
   int lastid_ = 0;
+  int firing_ = 0;
+  int fltkwaiting_ = 0;
+  bool wakepending_ = false;
+  bool checkinstalled_ = false;
+  std::int64_t pumpat_ = never;
+  unsigned long flushed_ = 0;  // the X request serial at the lean turn's last flush
   std::map<int, std::unique_ptr<entry>> timers_;
-  std::deque<std::unique_ptr<entry>> graveyard_;
+  std::vector<std::unique_ptr<entry>> graveyard_;
   std::deque<std::function<void()>> posted_;
+  std::vector<tcheck> checks_;
+  std::map<tcheck, int> timeouts_;
 };
 
 teventloop* installed = nullptr;
@@ -173,3 +318,9 @@ teventloop& eventloop() { return installed ? *installed : realloop(); }
 void catchstopsignals() { realloop().catchstopsignals(); }
 
 teventloop* seteventloop(teventloop* loop) { return std::exchange(installed, loop); }
+
+void addloopcheck(tloopcallback fn, void* arg) { realloop().addcheck(fn, arg); }
+void removeloopcheck(tloopcallback fn, void* arg) { realloop().removecheck(fn, arg); }
+void addlooptimeout(double seconds, tloopcallback fn, void* arg) { realloop().addtimeout(seconds, fn, arg); }
+void removelooptimeout(tloopcallback fn, void* arg) { realloop().removetimeout(fn, arg); }
+void restartloop() { realloop().restart(); }

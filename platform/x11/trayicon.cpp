@@ -15,6 +15,7 @@
 #include "platform/graphics/canvas.h"
 #include "platform/ui/desktop.h"
 #include "platform/x11/errortrap.h"
+#include "platform/x11/fltkloop.h"
 #include "platform/x11/xatoms.h"
 #include "platform/x11/xdisplay.h"
 
@@ -63,8 +64,8 @@ class txtrayicon : public ttrayicon {
     if (!d_) return;
     desktop().unsubscribe(subscription_);
     std::erase(live(), this);
-    Fl::remove_timeout(showtip, this);
-    Fl::remove_timeout(retrydock, this);
+    removelooptimeout(showtip, this);
+    removelooptimeout(retrydock, this);
     destroywindows();
   }
 
@@ -90,8 +91,8 @@ class txtrayicon : public ttrayicon {
   void remove() override {
     added_ = false;
     if (!d_) return;
-    Fl::remove_timeout(showtip, this);
-    Fl::remove_timeout(retrydock, this);
+    removelooptimeout(showtip, this);
+    removelooptimeout(retrydock, this);
     // A window that goes is what every notification area understands as the icon leaving.
     destroywindows();
   }
@@ -201,8 +202,8 @@ class txtrayicon : public ttrayicon {
     txerrortrap trap(d_);
     XSendEvent(d_, tray, False, NoEventMask, &ev);
     // A notification area that has only just taken its selection may miss the request: ask again.
-    Fl::remove_timeout(retrydock, this);
-    if (retries_ < maxretries) Fl::add_timeout(retryinterval, retrydock, this);
+    removelooptimeout(retrydock, this);
+    if (retries_ < maxretries) addlooptimeout(retryinterval, retrydock, this);
     return !trap.failed();
   }
 
@@ -267,16 +268,16 @@ class txtrayicon : public ttrayicon {
                     e.type == EnterNotify ? e.xcrossing.y_root : e.xmotion.y_root};
         owner_->traymessage(WM_USER, 0, WM_MOUSEMOVE);
         if (!tipwindow_) {
-          Fl::remove_timeout(showtip, this);
-          Fl::add_timeout(tipdelay, showtip, this);
+          removelooptimeout(showtip, this);
+          addlooptimeout(tipdelay, showtip, this);
         }
         break;
       case LeaveNotify:
-        Fl::remove_timeout(showtip, this);
+        removelooptimeout(showtip, this);
         hidetip();
         break;
       case ButtonPress:
-        Fl::remove_timeout(showtip, this);
+        removelooptimeout(showtip, this);
         hidetip();
         pointer_ = {e.xbutton.x_root, e.xbutton.y_root};
         if (e.xbutton.button == Button1) owner_->traymessage(WM_USER, 0, WM_LBUTTONDOWN);

@@ -1,6 +1,6 @@
 // Forms on X: one plain X window per form for the form's whole life, painted
-// from the form's back buffer with XPutImage. FLTK runs the loop; our windows'
-// events reach us through its system handler.
+// from the form's back buffer with XPutImage. FLTK dispatches X events; ours
+// reach us through its system handler.
 #include <FL/Fl.H>
 #include <FL/x.H>
 #include <X11/Xatom.h>
@@ -16,6 +16,7 @@
 
 #include "platform/ui/formwindow.h"
 #include "platform/x11/fltkhost.h"
+#include "platform/x11/fltkloop.h"
 #include "platform/x11/xkeys.h"
 #include "platform/x11/xatoms.h"
 #include "platform/x11/xdisplay.h"
@@ -124,7 +125,7 @@ class txformwindow : public tformwindow {
 
   ~txformwindow() override {
     windows().erase(w_);
-    if (checking_) Fl::remove_check(putstaged, this);
+    if (checking_) removeloopcheck(putstaged, this);
     shm_.release();
     // A window that hosts widgets is FLTK's: it goes with the host.
     if (host_)
@@ -239,10 +240,10 @@ class txformwindow : public tformwindow {
     }
     if (!mapped_ || r.empty()) return;
     // The panels of one tick share one request: staged now, put once the tick's work is done
-    // (FLTK runs its checks after the timers, before it flushes and waits).
+    // (the loop runs its checks after the timers, before it flushes and waits).
     if (direct_ && shm_.stage(d_, visual_, depth_, pic, r)) {
       if (!checking_) {
-        Fl::add_check(putstaged, this);
+        addloopcheck(putstaged, this);
         checking_ = true;
       }
       return;
@@ -634,7 +635,7 @@ class txformwindow : public tformwindow {
   Visual* visual_;
   int depth_;
   bool direct_;
-  bool checking_ = false;  // putstaged is among FLTK's checks
+  bool checking_ = false;  // putstaged is among the loop's checks
   static void putstaged(void* self) {
     auto* w = static_cast<txformwindow*>(self);
     if (!w->shm_.pending()) return;

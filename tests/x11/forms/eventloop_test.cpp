@@ -1,0 +1,277 @@
+// The real event loop on a real X server: timers, posted work, window events
+// and the staged pictures of forms go on whether the loop sleeps on its own
+// (nothing of FLTK's shown) or inside one of FLTK's waits (menus, message
+// boxes, dialogs).
+#include <gtest/gtest.h>
+// X11 after the test framework: its macros (None, Bool) would break the framework's headers.
+#include <FL/Fl.H>
+#include <FL/Fl_Window.H>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "platform/graphics/canvas.h"
+#include "platform/ui/application.h"
+#include "platform/ui/eventloop.h"
+#include "platform/ui/form.h"
+#include "platform/x11/fltkloop.h"
+
+namespace {
+using tclock = std::chrono::steady_clock;
+
+class XEventLoop : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (int i = 0; i < 50 && !(d = XOpenDisplay(nullptr)); ++i) usleep(100000);
+    ASSERT_NE(d, nullptr) << "these tests need DISPLAY";
+    ASSERT_NE(application(), nullptr);
+    restartloop();
+  }
+  void TearDown() override {
+    for (int id : timers) loop().killtimer(id);
+    if (d) XCloseDisplay(d);
+  }
+  teventloop& loop() { return eventloop(); }
+  int timer(int ms, std::function<void()> proc) {
+    timers.push_back(loop().settimer(ms, std::move(proc)));
+    return timers.back();
+  }
+  // Runs the real loop until something ends it; a guard ends it after a few seconds, so a
+  // loop that never wakes fails the test instead of hanging it. True when the guard did not fire.
+  bool runloop() {
+    bool guarded = false;
+    int guard = timer(4000, [&] {
+      guarded = true;
+      loop().terminate();
+    });
+    loop().run();
+    loop().killtimer(guard);
+    return !guarded;
+  }
+  unsigned long pixelat(Window w, int x, int y) {
+    XImage* img = XGetImage(d, w, x, y, 1, 1, AllPlanes, ZPixmap);
+    if (!img) return ~0ul;
+    unsigned long p = XGetPixel(img, 0, 0) & 0xFFFFFF;
+    XDestroyImage(img);
+    return p;
+  }
+  Display* d = nullptr;
+  std::vector<int> timers;
+};
+
+TEST_F(XEventLoop, TimersFireEarliestFirstEachAtItsOwnPace) {
+  std::vector<char> order;
+  int fast = 0, slow = 0;
+  timer(10, [&] {
+    order.push_back('f');
+    ++fast;
+  });
+  timer(35, [&] {
+    order.push_back('s');
+    if (++slow == 4) loop().terminate();
+  });
+  auto start = tclock::now();
+  ASSERT_TRUE(runloop());
+  auto elapsed = tclock::now() - start;
+  EXPECT_EQ(slow, 4);
+  // Four slow periods are 140 ms: about fourteen fast ticks, fewer on a busy machine, never more.
+  EXPECT_GE(fast, 6);
+  EXPECT_LE(fast, 15);
+  EXPECT_GE(elapsed, std::chrono::milliseconds(130));
+  // Before the first slow tick at 35 ms, the fast one has fired at 10, 20 and 30.
+  ASSERT_GE(order.size(), 4u);
+  EXPECT_EQ(std::vector<char>(order.begin(), order.begin() + 3), std::vector<char>(3, 'f'));
+}
+
+TEST_F(XEventLoop, ATimerKilledInItsOwnTickStopsAndOneSetThereStarts) {
+  int first = 0, second = 0;
+  int id = 0;
+  id = timer(10, [&] {
+    ++first;
+    loop().killtimer(id);
+    timer(10, [&] {
+      if (++second == 3) loop().terminate();
+    });
+  });
+  ASSERT_TRUE(runloop());
+  EXPECT_EQ(first, 1);
+  EXPECT_EQ(second, 3);
+}
+
+TEST_F(XEventLoop, WorkPostedFromATickRunsBeforeTheNextTick) {
+  std::vector<int> seen;
+  int ticks = 0;
+  timer(30, [&] {
+    seen.push_back(++ticks);
+    loop().post([&, t = ticks] {
+      seen.push_back(-t);
+      if (t == 2) loop().terminate();
+    });
+  });
+  ASSERT_TRUE(runloop());
+  EXPECT_EQ(seen, (std::vector<int>{1, -1, 2, -2}));
+}
+
+// While a menu or a message box runs, FLTK waits in a loop of its own: the strip's
+// timers must keep firing there, and the loop's checks (the staged pictures) run too.
+TEST_F(XEventLoop, TimersAndChecksGoOnInsideFLTKsOwnWait) {
+  int inner = 0, checks = 0;
+  bool nested = false;
+  auto check = [](void* n) { ++*static_cast<int*>(n); };
+  addloopcheck(check, &checks);
+  timer(20, [&] { ++inner; });
+  timer(5, [&] {
+    if (nested) return;
+    nested = true;
+    auto until = tclock::now() + std::chrono::seconds(2);
+    const int from = inner;
+    while (inner < from + 5 && tclock::now() < until) Fl::wait(1.0);
+    EXPECT_GE(inner, from + 5) << "no timer fired inside FLTK's wait";
+    loop().terminate();
+  });
+  const int before = checks;
+  ASSERT_TRUE(runloop());
+  removeloopcheck(check, &checks);
+  EXPECT_GE(checks - before, 5);
+  const int after = checks;
+  loop().processmessages();
+  EXPECT_EQ(checks, after) << "a removed check still runs";
+}
+
+TEST_F(XEventLoop, WindowEventsWakeTheSleepingLoop) {
+  tform f(nullptr);
+  f.setPopup(true);
+  f.SetBounds(560, 500, 40, 20);
+  f.AfterConstruction();
+  f.Show();
+  int keys = 0;
+  f.OnKeyDown = [&](tobject*, int& key, tshiftstate) {
+    if (key == 'Q' && ++keys == 1) loop().terminate();
+  };
+  Window w = Window(f.Handle());
+  // Sent from another connection after the loop has gone to sleep with no timer due soon.
+  timer(50, [&] {
+    XEvent e{};
+    e.xkey.type = KeyPress;
+    e.xkey.display = d;
+    e.xkey.window = w;
+    e.xkey.root = DefaultRootWindow(d);
+    e.xkey.keycode = XKeysymToKeycode(d, XStringToKeysym("q"));
+    e.xkey.same_screen = True;
+    XSendEvent(d, w, True, KeyPressMask, &e);
+    XFlush(d);
+    loop().killtimer(timers.back());
+  });
+  auto start = tclock::now();
+  ASSERT_TRUE(runloop()) << "the key never reached the form";
+  EXPECT_EQ(keys, 1);
+  EXPECT_LT(tclock::now() - start, std::chrono::seconds(2));
+}
+
+// A picture presented from a tick reaches the screen with that tick: the loop puts
+// what was staged and flushes before it sleeps.
+TEST_F(XEventLoop, APicturePaintedInATickIsOnScreenAfterIt) {
+  tform f(nullptr);
+  f.setPopup(true);
+  f.SetBounds(620, 500, 40, 20);
+  f.setColor(0x336699);
+  tcolor fill = 0x336699;
+  f.OnPaint = [&](tobject*) {
+    f.Canvas()->Brush().setColor(fill);
+    f.Canvas()->FillRect({0, 0, 40, 20});
+  };
+  f.AfterConstruction();
+  f.Show();
+  application()->ProcessMessages();
+  Window w = Window(f.Handle());
+  int ticks = 0;
+  unsigned long seen = 0;
+  timer(30, [&] {
+    if (++ticks == 1) {
+      fill = 0x00FF00;
+      f.Repaint();
+    } else {
+      // The other connection reads what the server shows now.
+      seen = pixelat(w, 20, 10);
+      loop().terminate();
+    }
+  });
+  ASSERT_TRUE(runloop());
+  EXPECT_EQ(seen, 0x00FF00ul);
+}
+
+// A repaint posted from an event (a key that scrolls, say) reaches the screen before the loop
+// sleeps again, with no timer to wake it.
+TEST_F(XEventLoop, APictureRepaintedFromPostedWorkIsOnScreenWithoutATimer) {
+  tform f(nullptr);
+  f.setPopup(true);
+  f.SetBounds(680, 500, 40, 20);
+  tcolor fill = 0x336699;
+  f.OnPaint = [&](tobject*) {
+    f.Canvas()->Brush().setColor(fill);
+    f.Canvas()->FillRect({0, 0, 40, 20});
+  };
+  f.OnKeyDown = [&](tobject*, int& key, tshiftstate) {
+    if (key == 'Q') loop().terminate();
+  };
+  f.AfterConstruction();
+  f.Show();
+  application()->ProcessMessages();
+  Window w = Window(f.Handle());
+  loop().post([&] {
+    fill = 0x00FF00;
+    f.InvalidateRect({0, 0, 40, 20});
+  });
+  // Another connection watches the screen and, seen or not, ends the loop with a key.
+  bool seen = false;
+  std::thread watcher([&] {
+    auto until = tclock::now() + std::chrono::seconds(2);
+    while (!seen && tclock::now() < until) {
+      seen = pixelat(w, 20, 10) == 0x00FF00ul;
+      if (!seen) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    XEvent e{};
+    e.xkey.type = KeyPress;
+    e.xkey.display = d;
+    e.xkey.window = w;
+    e.xkey.root = DefaultRootWindow(d);
+    e.xkey.keycode = XKeysymToKeycode(d, XStringToKeysym("q"));
+    e.xkey.same_screen = True;
+    XSendEvent(d, w, True, KeyPressMask, &e);
+    XFlush(d);
+  });
+  const bool ended = runloop();
+  watcher.join();
+  EXPECT_TRUE(ended);
+  EXPECT_TRUE(seen) << "the repaint stayed in the program until something woke the loop";
+}
+
+TEST_F(XEventLoop, LoopTimeoutsFireOnceAndMoveWhenAddedAgain) {
+  struct tcount {
+    int fired = 0;
+    tclock::time_point at;
+  } c;
+  auto fn = [](void* p) {
+    auto* c = static_cast<tcount*>(p);
+    ++c->fired;
+    c->at = tclock::now();
+  };
+  auto start = tclock::now();
+  addlooptimeout(0.02, fn, &c);
+  addlooptimeout(0.12, fn, &c);  // moves the one above
+  int other = 0;
+  auto never = [](void* p) { ++*static_cast<int*>(p); };
+  addlooptimeout(0.05, never, &other);
+  removelooptimeout(never, &other);
+  timer(250, [&] { loop().terminate(); });
+  ASSERT_TRUE(runloop());
+  EXPECT_EQ(c.fired, 1);
+  EXPECT_GE(c.at - start, std::chrono::milliseconds(110));
+  EXPECT_EQ(other, 0);
+}
+}  // namespace
