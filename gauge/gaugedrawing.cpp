@@ -202,26 +202,22 @@ namespace {
 constexpr int valuemargin = 3;
 }
 
-// Fills look by assignment, so that its strings keep their storage from frame to frame.
-void tgaugepanel::TakeLook(tgaugelook& look) const {
-  tgaugelook::tbase& b = look.base;
-  b.width = Width();
-  b.height = Height();
-  b.edge = gaugeedge(FGaugeVisible, FMax, FPosition, Width());
-  b.title = FTitle;
-  b.center = FCenter;
-  b.titlecolor = FBlinkSignal ? blinkcolor : FTitleColor;
-  b.centercolor = FCenterColor;
-  b.titlevisible = FTitleVisible;
-  b.centervisible = FCenterVisible;
-  b.beveling = FBeveling;
-  b.titlefont = *FTitleFont;
-  b.centerfont = *FCenterFont;
-  tgaugelook::tvalue& v = look.value;
-  v.text = FValue;
-  v.color = FBlinkSignal ? blinkcolor : FValueColor;
-  v.visible = FValueVisible;
-  v.font = *FValueFont;
+// The look's fields beside the panel's state they come from, in one list for taking a look and
+// for comparing one in place (an unchanged frame then copies nothing).
+template <typename Part, typename Op>
+bool tgaugepanel::VisitBase(Part& b, Op op) const {
+  return op(b.width, Width()) && op(b.height, Height()) &&
+         op(b.edge, gaugeedge(FGaugeVisible, FMax, FPosition, Width())) && op(b.title, FTitle) &&
+         op(b.center, FCenter) && op(b.titlecolor, FBlinkSignal ? blinkcolor : FTitleColor) &&
+         op(b.centercolor, FCenterColor) && op(b.titlevisible, FTitleVisible) &&
+         op(b.centervisible, FCenterVisible) && op(b.beveling, FBeveling) && op(b.titlefont, *FTitleFont) &&
+         op(b.centerfont, *FCenterFont);
+}
+
+template <typename Part, typename Op>
+bool tgaugepanel::VisitValue(Part& v, Op op) const {
+  return op(v.text, FValue) && op(v.color, FBlinkSignal ? blinkcolor : FValueColor) &&
+         op(v.visible, FValueVisible) && op(v.font, *FValueFont);
 }
 
 void tgaugepanel::DrawBevel(tcanvas& comp) {
@@ -259,11 +255,10 @@ void tgaugepanel::Paint() {
 
     // The rules belong to every frame, composed or not (they are the same again in DrawGauge).
     ApplyMaxRules();
-    if (!FFrameLook) FFrameLook = std::make_shared<tgaugelook>();
-    TakeLook(*FFrameLook);
+    const auto same = [](const auto& field, const auto& now) { return field == now; };
     // On the shared surface others draw too: there every frame is composed.
-    const bool newbase = SurfaceMode || !FComposedLook || !(FComposedLook->base == FFrameLook->base);
-    const bool newvalue = newbase || !(FComposedLook->value == FFrameLook->value);
+    const bool newbase = SurfaceMode || !FComposedLook || !VisitBase(FComposedLook->base, same);
+    const bool newvalue = newbase || !VisitValue(FComposedLook->value, same);
     // What this panel last put on its parent's canvas is still there while the parent handed the
     // canvas to nobody else: then only what the panel changes now need be compared and copied.
     std::uint64_t serial = 0;
@@ -312,10 +307,18 @@ void tgaugepanel::Paint() {
       // The frame lies over the text, as when the whole panel is drawn in one go.
       DrawBevel(comp);
     }
-    if (SurfaceMode)
+    if (SurfaceMode) {
       FComposedLook.reset();
-    else if (newvalue)
+    } else if (newvalue) {
+      const auto take = [](auto& field, const auto& now) {
+        field = now;
+        return true;
+      };
+      if (!FFrameLook) FFrameLook = std::make_shared<tgaugelook>();
+      VisitBase(FFrameLook->base, take);
+      VisitValue(FFrameLook->value, take);
       std::swap(FComposedLook, FFrameLook);
+    }
 
     if (SurfaceMode) {
       tpanelhost* host = Host();

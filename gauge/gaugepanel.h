@@ -205,7 +205,11 @@ class tgaugepanel : public tgraphiccontrol {
   // The composition stands on the parent's canvas, as of the parent's draw serial.
   bool FShown = false;
   std::uint64_t FShownSerial = 0;
-  void TakeLook(struct tgaugelook& look) const;
+  // Applies op to each field of a look's part beside the panel state it shows, while op holds.
+  template <typename Part, typename Op>
+  bool VisitBase(Part& base, Op op) const;
+  template <typename Part, typename Op>
+  bool VisitValue(Part& value, Op op) const;
   void DrawBevel(tcanvas& comp);
   // MaxAutoAdjust and MaxAutoFix applied to FMax.
   void ApplyMaxRules();

@@ -256,18 +256,18 @@ tfontstrike::~tfontstrike() {
 const draw::tglyph& tfontstrike::glyph(char32_t cp) const {
   if (cp < 128) {
     auto& slot = ascii[cp];
-    if (!slot) slot = render(cp);
+    if (!slot) slot.emplace(render(cp));
     return *slot;
   }
   auto it = others.find(cp);
   if (it != others.end()) return *it->second;
   if (others.size() >= draw::maxcachedglyphs) others.clear();
-  return *others.emplace(cp, render(cp)).first->second;
+  return *others.emplace(cp, std::make_unique<draw::tglyph>(render(cp))).first->second;
 }
 
-std::unique_ptr<draw::tglyph> tfontstrike::render(char32_t cp) const {
-  auto g = std::make_unique<draw::tglyph>();
-  if (!primary || !primarysize) return g;
+draw::tglyph tfontstrike::render(char32_t cp) const {
+  draw::tglyph glyph;
+  if (!primary || !primarysize) return glyph;
   draw::tfaceref* f = primary;
   FT_Size size = static_cast<FT_Size>(primarysize);
   FT_UInt index = FT_Get_Char_Index(f->face, cp);
@@ -284,29 +284,29 @@ std::unique_ptr<draw::tglyph> tfontstrike::render(char32_t cp) const {
     }
   }
   FT_Activate_Size(size);
-  if (FT_Load_Glyph(f->face, index, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) != 0) return g;
+  if (FT_Load_Glyph(f->face, index, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) != 0) return glyph;
   FT_GlyphSlot slot = f->face->glyph;
   if (slanted) FT_GlyphSlot_Oblique(slot);
   if (emboldened) FT_GlyphSlot_Embolden(slot);
-  g->advance = int((slot->advance.x + 32) >> 6);
-  if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) return g;
+  glyph.advance = int((slot->advance.x + 32) >> 6);
+  if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) return glyph;
   const FT_Bitmap& bm = slot->bitmap;
-  if (bm.pixel_mode != FT_PIXEL_MODE_GRAY || bm.width == 0 || bm.rows == 0) return g;
-  g->left = slot->bitmap_left;
-  g->top = slot->bitmap_top;
-  g->width = int(bm.width);
-  g->height = int(bm.rows);
-  g->coverage.resize(std::size_t(g->width) * std::size_t(g->height));
-  g->inkfrom.assign(std::size_t(g->height), 0);
-  g->inkto.assign(std::size_t(g->height), 0);
-  for (int y = 0; y < g->height; ++y) {
-    std::uint8_t* row = g->coverage.data() + std::size_t(y) * std::size_t(g->width);
-    std::memcpy(row, bm.buffer + std::ptrdiff_t(y) * bm.pitch, std::size_t(g->width));
-    int from = 0, to = g->width;
+  if (bm.pixel_mode != FT_PIXEL_MODE_GRAY || bm.width == 0 || bm.rows == 0) return glyph;
+  glyph.left = slot->bitmap_left;
+  glyph.top = slot->bitmap_top;
+  glyph.width = int(bm.width);
+  glyph.height = int(bm.rows);
+  const std::size_t pixels = std::size_t(glyph.width) * std::size_t(glyph.height);
+  glyph.data.assign(std::size_t(glyph.height) * 2 + (pixels + 1) / 2, 0);
+  auto* coverage = const_cast<std::uint8_t*>(glyph.coverage());
+  for (int y = 0; y < glyph.height; ++y) {
+    std::uint8_t* row = coverage + std::size_t(y) * std::size_t(glyph.width);
+    std::memcpy(row, bm.buffer + std::ptrdiff_t(y) * bm.pitch, std::size_t(glyph.width));
+    int from = 0, to = glyph.width;
     while (from < to && row[from] == 0) ++from;
     while (to > from && row[to - 1] == 0) --to;
-    g->inkfrom[std::size_t(y)] = std::uint16_t(std::min(from, 65535));
-    g->inkto[std::size_t(y)] = std::uint16_t(std::min(to, 65535));
+    glyph.data[std::size_t(y) * 2] = std::uint16_t(std::min(from, 65535));
+    glyph.data[std::size_t(y) * 2 + 1] = std::uint16_t(std::min(to, 65535));
   }
-  return g;
+  return glyph;
 }

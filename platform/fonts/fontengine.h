@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -18,9 +19,12 @@ struct tglyph {
   int advance = 0;            // pixels to the next pen position
   int left = 0, top = 0;      // bitmap offset from the pen position on the baseline (top: up)
   int width = 0, height = 0;  // coverage bitmap, one byte per pixel
-  std::vector<std::uint8_t> coverage;
-  // Per row, the columns from the first to past the last pixel with ink: the rest is skipped.
-  std::vector<std::uint16_t> inkfrom, inkto;
+  // Per row the columns from the first to past the last pixel with ink (the rest is skipped),
+  // then the coverage: one block, so a glyph drawn after a sleep costs few cache misses.
+  std::vector<std::uint16_t> data;
+  const std::uint8_t* coverage() const { return reinterpret_cast<const std::uint8_t*>(data.data() + 2 * height); }
+  int inkfrom(int row) const { return data[std::size_t(row) * 2]; }
+  int inkto(int row) const { return data[std::size_t(row) * 2 + 1]; }
 };
 
 struct tfaceref;  // an open FreeType face (fontengine.cpp)
@@ -70,11 +74,12 @@ struct tfontstrike {
   mutable bool fallbackbold = false, fallbackitalic = false;  // for the fallback face
   mutable bool fallbacksought = false;
   tfontstyles style = 0;
-  mutable std::array<std::unique_ptr<draw::tglyph>, 128> ascii{};
+  // Side by side, so that a figure's digits share cache lines.
+  mutable std::array<std::optional<draw::tglyph>, 128> ascii{};
   mutable std::unordered_map<char32_t, std::unique_ptr<draw::tglyph>> others;
 
  private:
-  std::unique_ptr<draw::tglyph> render(char32_t cp) const;
+  draw::tglyph render(char32_t cp) const;
   void findfallback() const;
 };
 

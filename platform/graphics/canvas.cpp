@@ -362,12 +362,14 @@ ttextmetric tcanvas::GetTextMetrics() const {
 }
 
 // (x, y) in device coordinates; clipped to deviceclip_.
-void tcanvas::drawtext(int x, int y, std::string_view text, bool opaque) {
+int tcanvas::drawtext(int x, int y, std::string_view text, bool opaque) {
   const tfontstrike& s = font_.strike();
-  const tsize ext = TextExtent(text);
-  if (opaque) fillrectdevice({x, y, x + ext.cx, y + ext.cy}, brush_.Color());
+  if (opaque) {
+    const tsize ext = TextExtent(text);
+    fillrectdevice({x, y, x + ext.cx, y + ext.cy}, brush_.Color());
+  }
   const trect& c = deviceclip_;
-  if (c.empty()) return;
+  if (c.empty()) return TextExtent(text).cx;
   const int bpp = view_.bitcount / 8;
   const tcolor color = font_.Color();
   const int cr = getrvalue(color), cg = getgvalue(color), cb = getbvalue(color);
@@ -382,11 +384,11 @@ void tcanvas::drawtext(int x, int y, std::string_view text, bool opaque) {
     const int x0 = std::max(gx, c.left), x1 = std::min(gx + g.width, c.right);
     const int y0 = std::max(gy, c.top), y1 = std::min(gy + g.height, c.bottom);
     for (int py = y0; py < y1; ++py) {
-      const std::uint8_t* cov = g.coverage.data() + std::size_t(py - gy) * std::size_t(g.width);
+      const std::uint8_t* cov = g.coverage() + std::size_t(py - gy) * std::size_t(g.width);
       if (bpp == 4) {
         // The usual case, every frame's value text: only the row's ink, whole pixels at a time.
-        const int from = std::max(x0, gx + g.inkfrom[std::size_t(py - gy)]);
-        const int to = std::min(x1, gx + g.inkto[std::size_t(py - gy)]);
+        const int from = std::max(x0, gx + g.inkfrom(py - gy));
+        const int to = std::min(x1, gx + g.inkto(py - gy));
         std::uint8_t* d = view_.row(py) + std::ptrdiff_t(from) * 4;
         for (int px = from; px < to; ++px, d += 4) {
           const int a = cov[px - gx];
@@ -416,17 +418,20 @@ void tcanvas::drawtext(int x, int y, std::string_view text, bool opaque) {
   }
   if (font_.Style() & fsUnderline) {
     const int top = baseline + s.underlinepos;
-    fillrectdevice({x, top, x + ext.cx, top + s.underlinethickness}, color);
+    fillrectdevice({x, top, penx, top + s.underlinethickness}, color);
   }
   if (font_.Style() & fsStrikeOut) {
     const int top = baseline - s.strikeoutpos;
-    fillrectdevice({x, top, x + ext.cx, top + s.underlinethickness}, color);
+    fillrectdevice({x, top, penx, top + s.underlinethickness}, color);
   }
+  return penx - x;
 }
 
 void tcanvas::TextOut(int x, int y, std::string_view text) {
-  if (view_.valid()) drawtext(x + origin_.x, y + origin_.y, text, brush_.Style() == bsSolid);
-  penpos_ = {x + TextWidth(text), y};
+  // The pen ends where the text does; drawing walks the glyphs once and knows that already.
+  const int width = view_.valid() ? drawtext(x + origin_.x, y + origin_.y, text, brush_.Style() == bsSolid)
+                                  : TextWidth(text);
+  penpos_ = {x + width, y};
 }
 
 void tcanvas::TextRect(const trect& r, int x, int y, std::string_view text) {

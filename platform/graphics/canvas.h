@@ -215,7 +215,8 @@ class tcanvas : public tobject {
   void plot(int x, int y, const std::uint8_t* px);
   void fillrectdevice(trect r, tcolor c);
   void drawline(int x0, int y0, int x1, int y1);
-  void drawtext(int x, int y, std::string_view text, bool opaque);
+  // Returns the text's width (its advance).
+  int drawtext(int x, int y, std::string_view text, bool opaque);
   bool blit(int x, int y, int width, int height, const draw::tblitsource& src, int sx, int sy, int swidth,
             int sheight, std::uint32_t rop);
 
