@@ -271,7 +271,8 @@ void tgaugepanel::Paint() {
     // above its cell.
     const int valuey = h - gettextheight(FValue, *FValueFont) + 1;  // the top of the value text's cell
     const int valuetop = FValue.empty() || !FValueVisible ? h : std::max(0, valuey - valuemargin);
-    int bandtop = 0;
+    // What this frame redraws of the composition: all of it, or the value text's part.
+    trect band{0, 0, w, h};
     if (newbase) {
       // Background, fill, centre and title text, frame: the base of the value text.
       comp.BitBlt(0, 0, w, h, FBackgroundImage->Canvas(), 0, 0, SRCCOPY);
@@ -295,17 +296,34 @@ void tgaugepanel::Paint() {
       }
     } else if (newvalue) {
       // Above both value texts the composition is the kept rest already.
-      bandtop = std::min(valuetop, FValueTop);
-      comp.BitBlt(0, bandtop, w, h - bandtop, FBaseImage->Canvas(), 0, bandtop, SRCCOPY);
+      band.top = std::min(valuetop, FValueTop);
+      // Most new values are a figure whose last digits moved: only those glyphs' cells change.
+      const tgaugelook::tvalue& was = FComposedLook->value;
+      if (valuetop == FValueTop && FValueVisible && was.visible && !FValue.empty() && !was.text.empty() &&
+          was.font == *FValueFont && was.color == (FBlinkSignal ? blinkcolor : FValueColor)) {
+        const int x = w - gettextwidth(FValue, *FValueFont) - 3;
+        if (x == w - gettextwidth(was.text, *FValueFont) - 3) {
+          comp.Font().Assign(*FValueFont);
+          if (std::optional<trect> cells = comp.TextChange(x, valuey, was.text, FValue))
+            band = intersectrect(*cells, band);
+        }
+      }
+      comp.BitBlt(band.left, band.top, band.width(), band.height(), FBaseImage->Canvas(), band.left, band.top,
+                  SRCCOPY);
     }
     FValueTop = valuetop;
     if (newvalue && !FValue.empty() && FValueVisible) {
       comp.Brush().setStyle(bsClear);
       comp.Font().Assign(*FValueFont);
       comp.Font().setColor(FBlinkSignal ? blinkcolor : FValueColor);
+      // Drawn whole but kept to the redrawn part, the text and frame come out there exactly as
+      // in a whole composition, the neighbours' overhangs included.
+      const bool part = band.width() < w || band.height() < h;
+      if (part) comp.setClipRect(band);
       comp.TextOut(w - gettextwidth(FValue, *FValueFont) - 3, valuey, FValue);
       // The frame lies over the text, as when the whole panel is drawn in one go.
       DrawBevel(comp);
+      if (part) comp.ResetClipRect();
     }
     if (SurfaceMode) {
       FComposedLook.reset();
@@ -329,8 +347,10 @@ void tgaugepanel::Paint() {
     } else if (tcanvas* target = Canvas()) {
       // Most frames of an easing or idle gauge look like the last one, or differ in the value
       // text alone: only the pixels that changed are written and put on screen.
-      if (!intact) bandtop = 0;
-      trect changed = target->CopyChanged(0, bandtop, w, h - bandtop, comp, 0, bandtop);
+      if (!intact) band = {0, 0, w, h};
+      trect changed = band.empty() ? trect{}
+                                   : target->CopyChanged(band.left, band.top, band.width(), band.height(), comp,
+                                                         band.left, band.top);
       FShown = known;
       FShownSerial = serial;
       if (!changed.empty()) ShowPainted(changed);

@@ -349,6 +349,34 @@ tsize tcanvas::TextExtent(std::string_view text) const {
   return {cx, s.height};
 }
 
+std::optional<trect> tcanvas::TextChange(int x, int y, std::string_view before, std::string_view after) const {
+  const tfontstrike& s = font_.strike();
+  const int baseline = y + s.ascent;
+  trect changed{};
+  auto ink = [&](const draw::tglyph& g, int pen) {
+    if (g.width <= 0 || g.height <= 0) return;
+    const trect r{pen + g.left, baseline - g.top, pen + g.left + g.width, baseline - g.top + g.height};
+    changed = changed.empty() ? r : unionrect(changed, r);
+  };
+  int pen = x;
+  std::size_t i = 0, j = 0;
+  while (i < before.size() && j < after.size()) {
+    const char32_t a = draw::nextcodepoint(before, i), b = draw::nextcodepoint(after, j);
+    if (a == b) {
+      pen += s.glyph(a).advance;
+      continue;
+    }
+    const draw::tglyph& ga = s.glyph(a);
+    const draw::tglyph& gb = s.glyph(b);
+    if (ga.advance != gb.advance) return std::nullopt;
+    ink(ga, pen);
+    ink(gb, pen);
+    pen += ga.advance;
+  }
+  if (i < before.size() || j < after.size()) return std::nullopt;
+  return changed;
+}
+
 ttextmetric tcanvas::GetTextMetrics() const {
   const tfontstrike& s = font_.strike();
   ttextmetric m;

@@ -17,6 +17,7 @@
 #pragma once
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 #include <string_view>
 
 #include "platform/ui/component.h"
@@ -161,6 +162,10 @@ class tcanvas : public tobject {
   void TextOut(int x, int y, std::string_view text);
   // Like TextOut, but clipped to r; an opaque brush fills all of r.
   void TextRect(const trect& r, int x, int y, std::string_view text);
+  // Where text after, drawn at (x, y), can differ from text before drawn there:
+  // the ink of the glyphs that differ, while both keep their pens together (an
+  // empty rectangle when nothing differs); nullopt once their pens part.
+  std::optional<trect> TextChange(int x, int y, std::string_view before, std::string_view after) const;
   // Width = sum of the glyph advances; height = the font's cell height. What
   // TextOut covers lies within (x, y) .. (x + cx, y + cy), overhangs of
   // italic and synthesised bold glyphs aside.

@@ -365,6 +365,49 @@ TEST_F(gaugedrawing, AValueWrittenOverTheKeptRestLooksLikeAPanelComposedWhole) {
       }
 }
 
+// An easing figure changes a digit or two a frame: only their cells are redrawn, and the
+// panel must still look as one composed whole, with slanted glyphs that overhang the digits
+// beside them and a figure that grows a digit (then everything from the value's top is redrawn).
+TEST_F(gaugedrawing, AFigureWhoseLastDigitsMoveLooksLikeAPanelComposedWhole) {
+  const char* figures[] = {"1,234,567KB", "1,234,568KB", "1,234,578KB", "1,234,978KB", "1,299,999KB",
+                           "1,300,000KB", "10,300,000KB", "9,999,999KB", "9,999,999KB", "Unknown"};
+  for (tfontstyles style : {tfontstyles(0), tfontstyles(fsItalic | fsBold)})
+    for (tbevelingtype bevel : {blsingle, bldouble}) {
+      SCOPED_TRACE("style " + std::to_string(int(style)) + " bevel " + std::to_string(int(bevel)));
+      auto make = [&](const char* name, int top) {
+        auto* p = newpanel(name, 10, top);
+        p->setTransparentBackground(false);
+        p->setTransparentForeground(false);
+        p->setBeveling(bevel);
+        p->endloading();
+        p->BeginUpdate();
+        p->setMax(100);
+        p->setPosition(40);
+        p->setTitle("Free");
+        p->ValueFont().setStyle(style);
+        p->ValueFont().setHeight(-13);
+        return p;
+      };
+      auto* kept = make("kept", 20);
+      kept->setValue(figures[0]);
+      kept->EndUpdate();
+      for (const char* figure : figures) {
+        SCOPED_TRACE(figure);
+        kept->setValue(figure);
+        auto* whole = make("whole", 60);
+        whole->setValue(figure);
+        whole->EndUpdate();
+        EXPECT_EQ(differing(kept->CompositionImage(), whole->CompositionImage()), 0);
+        int onformdiffers = 0;
+        for (int y = 0; y < 30; ++y)
+          for (int x = 0; x < 73; ++x) onformdiffers += onform(*kept, x, y) != px(whole->CompositionImage(), x, y);
+        EXPECT_EQ(onformdiffers, 0);
+        delete whole;
+      }
+      delete kept;
+    }
+}
+
 // Writes the fields as the monitor panels do, without a setter's paint.
 struct tfieldpanel : tcountingpanel {
   using tcountingpanel::tcountingpanel;

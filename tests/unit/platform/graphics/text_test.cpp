@@ -2,6 +2,10 @@
 // drawn, opaque and clear backgrounds, styles and Japanese text.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <optional>
+#include <string>
+
 #include "platform/graphics/canvas.h"
 #include "platform/graphics/font.h"
 #include "surface.h"
@@ -259,6 +263,55 @@ TEST(text, TextRectClipsToItsRectangle) {
   c.TextRect({10, 5, 20, 15}, 0, 0, "WWWWWWWW");
   const trect ink = inkbox(s, clBlack);
   EXPECT_EQ(ink, (trect{10, 5, 20, 15}));
+}
+
+// Every pixel where two texts drawn at one place differ lies in what TextChange names,
+// for upright, bold and slanted faces whose glyphs overhang their neighbours.
+TEST(text, TextChangeHoldsEveryPixelTheTwoTextsDifferIn) {
+  struct {
+    const char* before;
+    const char* after;
+    bool kept;  // the pens stay together
+  } table[] = {{"1,234,567KB", "1,234,568KB", true}, {"1,234,567KB", "1,239,999KB", true},
+               {"98%", "99%", true},                  {"Wait.", "Wait.", true},
+               {"1,234KB", "12,345KB", false},        {"CPU", "Busy", false},
+               {"12", "1", false},                    {"空きメモリ", "空きメモリ", true}};
+  for (tfontstyles style : {tfontstyles(0), tfontstyles(fsBold), tfontstyles(fsItalic | fsBold)})
+    for (const auto& row : table) {
+      SCOPED_TRACE(std::string(row.before) + " -> " + row.after + " style " + std::to_string(int(style)));
+      auto draw = [&](const char* text) {
+        auto s = std::make_unique<tsurface>(120, 30, 32, false, 0xFF);
+        tcanvas c(s->view);
+        c.Font().setName("Arial");
+        c.Font().setStyle(style);
+        c.Font().setColor(clBlack);
+        c.Brush().setStyle(bsClear);
+        c.TextOut(20, 6, text);
+        return s;
+      };
+      tsurface probe(1, 1);
+      tcanvas measure(probe.view);
+      measure.Font().setName("Arial");
+      measure.Font().setStyle(style);
+      const std::optional<trect> change = measure.TextChange(20, 6, row.before, row.after);
+      ASSERT_EQ(change.has_value(), row.kept);
+      if (!change) continue;
+      auto a = draw(row.before), b = draw(row.after);
+      int differing = 0;
+      for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 120; ++x)
+          if (a->at(x, y) != b->at(x, y)) {
+            ++differing;
+            EXPECT_TRUE(change->contains(x, y)) << x << "," << y;
+          }
+      if (std::string(row.before) == row.after) {
+        EXPECT_TRUE(change->empty());
+      } else {
+        EXPECT_GT(differing, 0);
+        // One digit's cell, not the whole figure.
+        EXPECT_LT(change->width(), measure.TextWidth(row.after));
+      }
+    }
 }
 
 }  // namespace
