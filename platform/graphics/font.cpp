@@ -38,7 +38,15 @@ void tfont::setStyle(tfontstyles style) {
   style_ = style;
 }
 
-void tfont::Assign(const tfont& other) { *this = other; }
+void tfont::Assign(const tfont& other) {
+  // A font that was never drawn with has no strike yet: one drawn every frame keeps its own
+  // rather than looking it up again.
+  const tfontstrike* kept = strike_;
+  const bool samestrike =
+      name_ == other.name_ && height_ == other.height_ && ((style_ ^ other.style_) & (fsBold | fsItalic)) == 0;
+  *this = other;
+  if (!strike_ && samestrike) strike_ = kept;
+}
 
 std::string tfont::FaceFamily() const { return strike().family; }
 

@@ -38,6 +38,28 @@ TEST(font, FormNamesAreServedByTheSubstituteFaces) {
   EXPECT_NE(arial.FaceFile().find("LiberationSans-Bold"), std::string::npos);
 }
 
+// Assigning keeps a resolved face only where the assigned font resolves to the same one.
+TEST(font, AnAssignedFontServesItsOwnFace) {
+  tfont drawn;
+  drawn.setName("Arial");
+  ASSERT_EQ(drawn.FaceFamily(), "Liberation Sans");
+  tfont arial, gothic, bold;
+  arial.setName("Arial");
+  arial.setColor(clRed);
+  gothic.setName("ＭＳ Ｐゴシック");
+  bold.setName("Arial");
+  bold.setStyle(fsBold);
+  drawn.Assign(arial);
+  EXPECT_EQ(drawn.FaceFamily(), "Liberation Sans");
+  EXPECT_EQ(drawn.Color(), clRed);
+  drawn.Assign(bold);
+  EXPECT_NE(drawn.FaceFile().find("LiberationSans-Bold"), std::string::npos);
+  drawn.Assign(gothic);
+  EXPECT_EQ(drawn.FaceFamily(), "IPAPGothic");
+  drawn.Assign(arial);
+  EXPECT_NE(drawn.FaceFile().find("LiberationSans-Regular"), std::string::npos);
+}
+
 TEST(font, SizeAndHeightAtNinetySixDpi) {
   tfont f;
   EXPECT_EQ(f.Size(), 9);
