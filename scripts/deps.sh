@@ -2,7 +2,7 @@
 # Installs the Debian packages Quellix needs to build, run and test, when missing.
 # Usage: scripts/deps.sh [build|run|test|bench|fuzz]...
 set -u
-want=(cmake ninja-build g++ pkg-config make
+want=(cmake ninja-build g++ lld pkg-config make
       libfltk1.3-dev libx11-dev libxext-dev libfreetype-dev libfontconfig-dev
       libsndfile1-dev libasound2-dev libxcomposite-dev libxrandr-dev libxrender-dev libxfixes-dev
       fonts-liberation fonts-ipafont-gothic)
