@@ -270,6 +270,7 @@ void tgaugepanel::Paint() {
     // The rows the value text may touch, now and as last drawn: a glyph can reach a row
     // above its cell.
     const int valuey = h - gettextheight(FValue, *FValueFont) + 1;  // the top of the value text's cell
+    const int valuex = FValue.empty() ? w - 3 : w - gettextwidth(FValue, *FValueFont) - 3;
     const int valuetop = FValue.empty() || !FValueVisible ? h : std::max(0, valuey - valuemargin);
     // What this frame redraws of the composition: all of it, or the value text's part.
     trect band{0, 0, w, h};
@@ -301,10 +302,9 @@ void tgaugepanel::Paint() {
       const tgaugelook::tvalue& was = FComposedLook->value;
       if (valuetop == FValueTop && FValueVisible && was.visible && !FValue.empty() && !was.text.empty() &&
           was.font == *FValueFont && was.color == (FBlinkSignal ? blinkcolor : FValueColor)) {
-        const int x = w - gettextwidth(FValue, *FValueFont) - 3;
-        if (x == w - gettextwidth(was.text, *FValueFont) - 3) {
+        if (valuex == w - gettextwidth(was.text, *FValueFont) - 3) {
           comp.Font().Assign(*FValueFont);
-          if (std::optional<trect> cells = comp.TextChange(x, valuey, was.text, FValue))
+          if (std::optional<trect> cells = comp.TextChange(valuex, valuey, was.text, FValue))
             band = intersectrect(*cells, band);
         }
       }
@@ -320,7 +320,7 @@ void tgaugepanel::Paint() {
       // in a whole composition, the neighbours' overhangs included.
       const bool part = band.width() < w || band.height() < h;
       if (part) comp.setClipRect(band);
-      comp.TextOut(w - gettextwidth(FValue, *FValueFont) - 3, valuey, FValue);
+      comp.TextOut(valuex, valuey, FValue);
       // The frame lies over the text, as when the whole panel is drawn in one go.
       DrawBevel(comp);
       if (part) comp.ResetClipRect();
@@ -332,10 +332,10 @@ void tgaugepanel::Paint() {
         field = now;
         return true;
       };
-      if (!FFrameLook) FFrameLook = std::make_shared<tgaugelook>();
-      VisitBase(FFrameLook->base, take);
-      VisitValue(FFrameLook->value, take);
-      std::swap(FComposedLook, FFrameLook);
+      // The composed look follows in place: what is unchanged is not copied again.
+      if (!FComposedLook) FComposedLook = std::make_shared<tgaugelook>();
+      if (newbase) VisitBase(FComposedLook->base, take);
+      VisitValue(FComposedLook->value, take);
     }
 
     if (SurfaceMode) {

@@ -195,9 +195,8 @@ class tgaugepanel : public tgraphiccontrol {
   // The gauge edge the work and mask images were drawn for; none after a rebuild.
   int FGaugeEdge = noedge;
   static constexpr int noedge = -1000001;
-  // What the composition image shows (none after a rebuild), and the look of
-  // the frame being painted, kept so that its storage is reused.
-  std::shared_ptr<struct tgaugelook> FComposedLook, FFrameLook;
+  // What the composition image shows (none after a rebuild).
+  std::shared_ptr<struct tgaugelook> FComposedLook;
   // The composition without its value text, for frames where only that changed.
   std::unique_ptr<tbitmap> FBaseImage;
   // The highest row the value text of the composition may have touched.
