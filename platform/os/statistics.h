@@ -21,15 +21,15 @@ class tstatisticsprovider {
 // the same file reuse it, so the panels of one timer tick share one read.
 // The memory and paging figures (meminfo, vmstat) are kept for
 // `memoryspanns`: the kernel folds its per-CPU page counts into them about
-// once a second (vm.stat_interval), a count shown thirty times a second is
-// read by nobody, and a read costs 10 to 30 microseconds.
+// once a second (vm.stat_interval), so two reads a second see each fold
+// within half a second, and a read costs 10 to 30 microseconds.
 class tprocstatistics : public tstatisticsprovider {
  public:
   static constexpr std::int64_t defaultfreshnessns = 8'000'000;
   // CPU load is measured over at least this span, so that frequent reads do
   // not quantise it to 0 or 100.
   static constexpr std::int64_t cpuspanns = 250'000'000;
-  static constexpr std::int64_t memoryspanns = 250'000'000;
+  static constexpr std::int64_t memoryspanns = 500'000'000;
 
   struct tmeminfo {
     bool valid = false;  // MemTotal and MemFree were there

@@ -253,9 +253,19 @@ class tfltkloop : public teventloop {
 
   void runchecks() {
     // A check may remove others (a window that goes): each runs only while still registered.
-    const std::vector<tcheck> now = checks_;
-    for (const tcheck& c : now)
-      if (std::find(checks_.begin(), checks_.end(), c) != checks_.end()) c.first(c.second);
+    // The usual one or two are copied on the stack: a turn allocates nothing.
+    tcheck few[4];
+    std::vector<tcheck> many;
+    const tcheck* now = few;
+    const std::size_t n = checks_.size();
+    if (n <= std::size(few)) {
+      std::copy(checks_.begin(), checks_.end(), few);
+    } else {
+      many = checks_;
+      now = many.data();
+    }
+    for (std::size_t i = 0; i < n; ++i)
+      if (std::find(checks_.begin(), checks_.end(), now[i]) != checks_.end()) now[i].first(now[i].second);
   }
 
   // SIGTERM, SIGINT and SIGHUP end the loop like a quit, so the settings are saved on the way out.

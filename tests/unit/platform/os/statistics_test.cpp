@@ -120,21 +120,25 @@ TEST_F(statistics, EachFileIsReadOncePerRefresh) {
   EXPECT_EQ(counter("KERNEL\\Threads"), 7);
 }
 
-TEST_F(statistics, MemoryAndPagingFiguresAreKeptForAQuarterSecond) {
+TEST_F(statistics, MemoryAndPagingFiguresAreKeptForTheirSpan) {
+  const std::int64_t span = tprocstatistics::memoryspanns;  // the clock counts nanoseconds
+  ASSERT_GE(span, 100 * ms);
   EXPECT_EQ(counter("VMM\\cpgFree"), 5120000LL * 1024);
   tree.write("meminfo", "MemTotal: 1000 kB\nMemFree: 1 kB\nMemAvailable: 2 kB\nSwapTotal: 0 kB\nSwapFree: 0 kB\n");
-  for (int tick = 1; tick <= 7; ++tick) {
+  std::int64_t passed = 0;
+  for (int tick = 1; passed + 33 * ms < span; ++tick) {
     fakenow += 33 * ms;
+    passed += 33 * ms;
     EXPECT_EQ(counter("VMM\\cpgFree"), 5120000LL * 1024) << "tick " << tick;
     EXPECT_EQ(counter("VMM\\cpgDiskcache"), (11000000LL - 5120000) * 1024) << "tick " << tick;
   }
-  fakenow += 19 * ms;  // 250 ms after the first read
+  fakenow += span - passed;  // a whole span after the first read
   EXPECT_EQ(counter("VMM\\cpgFree"), 1024);
   EXPECT_EQ(counter("VMM\\cpgDiskcache"), 1024);
   // The paging counts alike.
   EXPECT_EQ(counter("VMM\\cPageIns"), 1234);
   tree.write("vmstat", "pswpout 43\npgmajfault 1235\n");
-  fakenow += 249 * ms;
+  fakenow += span - 1 * ms;
   EXPECT_EQ(counter("VMM\\cPageIns"), 1234);
   fakenow += 1 * ms;
   EXPECT_EQ(counter("VMM\\cPageIns"), 1235);
