@@ -14,14 +14,18 @@
 # Two more rows take the cost apart: "wake-only" (the floor waking up 30 times
 # a second without putting anything) and "quellix-hidden" (Quellix at 30 fps
 # with every panel hidden: its loop and timers alone). PIN=1 runs each program
-# with its X server on one CPU of its own (taskset): on a virtual machine the
-# figures then repeat from run to run within a few per cent, where unpinned
-# runs can differ by a third as the scheduler places the processes.
+# with its X server on one CPU of its own (taskset), so that the scheduler does
+# not move them about; unpinned runs can differ by a third. Even pinned, one CPU
+# of a virtual machine can cost a program 10 to 15 per cent more than another:
+# ROUNDS=N runs the whole comparison N times, each program a CPU further each
+# round, and adds the times up (PIN=1 ROUNDS=6 gives figures that repeat within
+# a few per cent).
 set -u
 cd "$(dirname "$0")/.."
 build=${1:-build}
 span=${2:-20}
 warmup=${3:-3}
+rounds=${ROUNDS:-1}
 quellix=$build/quellix
 floor=$build/bench/programs/floor
 for f in "$quellix" "$floor"; do
@@ -102,49 +106,59 @@ pin() {
   fi
 }
 
-declare -a server client
-next=$((600 + RANDOM % 200))
-for i in "${!names[@]}"; do
-  n=$(freedisplay "$next") || { echo "error: no free display" >&2; exit 1; }
-  # shellcheck disable=SC2046
-  $(pin "$i") Xvfb :$n -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
-  server[$i]=$!
-  pids+=(${server[$i]})
-  for _ in $(seq 1 50); do [ -e /tmp/.X11-unix/X$n ] && break; sleep 0.1; done
-  # Something to see through: a grey root.
-  DISPLAY=:$n xsetroot -solid '#6a7f99' 2>/dev/null
-  # shellcheck disable=SC2086
-  DISPLAY=:$n HOME=$scratch/home $(pin "$i") ${cmds[$i]} >/dev/null 2>&1 &
-  client[$i]=$!
-  pids+=(${client[$i]})
-  next=$((n + 1))
-done
+# One side-by-side run of every program; the on-CPU times add up over the rounds.
+declare -a server client totc tots rss
+totwall=0
+round() {
+  local i n next=$((600 + RANDOM % 200)) t0 t1 c0=() s0=()
+  for i in "${!names[@]}"; do
+    n=$(freedisplay "$next") || { echo "error: no free display" >&2; exit 1; }
+    # shellcheck disable=SC2046
+    $(pin $((i + $1))) Xvfb :$n -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+    server[$i]=$!
+    pids+=(${server[$i]})
+    for _ in $(seq 1 50); do [ -e /tmp/.X11-unix/X$n ] && break; sleep 0.1; done
+    # Something to see through: a grey root.
+    DISPLAY=:$n xsetroot -solid '#6a7f99' 2>/dev/null
+    # shellcheck disable=SC2046,SC2086
+    DISPLAY=:$n HOME=$scratch/home $(pin $((i + $1))) ${cmds[$i]} >/dev/null 2>&1 &
+    client[$i]=$!
+    pids+=(${client[$i]})
+    next=$((n + 1))
+  done
+  sleep "$warmup" &
+  pids+=($!)
+  wait $!
+  for i in "${!names[@]}"; do c0[$i]=$(oncpu "${client[$i]}"); s0[$i]=$(oncpu "${server[$i]}"); done
+  t0=$(date +%s%N)
+  # In the background, so that a signal ends the wait at once and the cleanup runs.
+  sleep "$span" &
+  pids+=($!)
+  wait $!
+  for i in "${!names[@]}"; do
+    totc[$i]=$((${totc[$i]:-0} + $(oncpu "${client[$i]}") - c0[i]))
+    tots[$i]=$((${tots[$i]:-0} + $(oncpu "${server[$i]}") - s0[i]))
+    rss[$i]=$(rsskb "${client[$i]}")
+    kill -0 "${client[$i]}" 2>/dev/null || echo "note: ${names[$i]} ended early" >&2
+  done
+  t1=$(date +%s%N)
+  totwall=$((totwall + t1 - t0))
+  kill "${client[@]}" "${server[@]}" 2>/dev/null
+  wait "${client[@]}" "${server[@]}" 2>/dev/null
+  # The servers' sockets go with them; the next round takes fresh displays.
+  sleep 1
+}
+for r in $(seq 0 $((rounds - 1))); do round "$r"; done
 
-sleep "$warmup" &
-pids+=($!)
-wait $!
-declare -a c0 s0 c1 s1 rss
-for i in "${!names[@]}"; do c0[$i]=$(oncpu "${client[$i]}"); s0[$i]=$(oncpu "${server[$i]}"); done
-t0=$(date +%s%N)
-# In the background, so that a signal ends the wait at once and the cleanup runs.
-sleep "$span" &
-pids+=($!)
-wait $!
-for i in "${!names[@]}"; do
-  c1[$i]=$(oncpu "${client[$i]}"); s1[$i]=$(oncpu "${server[$i]}"); rss[$i]=$(rsskb "${client[$i]}")
-  kill -0 "${client[$i]}" 2>/dev/null || echo "note: ${names[$i]} ended early" >&2
-done
-t1=$(date +%s%N)
-
-wall=$((t1 - t0))
-printf '%s s measured after %s s warm-up, %s%s\n' "$span" "$warmup" "$(nproc) CPUs" \
-  "$([ "${PIN:-0}" = 1 ] && echo ', each program and its server pinned to one CPU')"
+wall=$totwall
+printf '%s s measured after %s s warm-up, %s round(s), %s%s\n' "$span" "$warmup" "$rounds" "$(nproc) CPUs" \
+  "$([ "${PIN:-0}" = 1 ] && echo ', each program and its server pinned to one CPU, a CPU further each round')"
 printf '%-16s %9s %9s %8s %8s %8s\n' program client% server% client× server× RSS_MB
-fc=$((c1[0] - c0[0])); fs=$((s1[0] - s0[0]))
+fc=${totc[0]}; fs=${tots[0]}
 [ "$fc" -gt 0 ] && [ "$fs" -gt 0 ] || { echo "error: the floor measured no time" >&2; exit 1; }
 rows=()
 for i in "${!names[@]}"; do
-  dc=$((c1[i] - c0[i])); ds=$((s1[i] - s0[i]))
+  dc=${totc[$i]}; ds=${tots[$i]}
   row=$(awk -v n="${names[$i]}" -v dc="$dc" -v ds="$ds" -v fc="$fc" -v fs="$fs" -v w="$wall" -v r="${rss[$i]}" \
     'BEGIN { printf "%-16s %8.3f%% %8.3f%% %8.2f %8.2f %8.1f", n, 100*dc/w, 100*ds/w, dc/fc, ds/fs, r/1024 }')
   echo "$row"
@@ -154,7 +168,7 @@ done
 # Per-frame cost above the floor of the 30 fps strips, and the targets.
 frames=$(awk -v w="$wall" 'BEGIN { printf "%d", w / 33.0e6 }')
 for i in 1 2 3 4; do
-  awk -v n="${names[$i]}" -v dc="$((c1[i] - c0[i]))" -v ds="$((s1[i] - s0[i]))" -v fc="$fc" -v fs="$fs" -v f="$frames" \
+  awk -v n="${names[$i]}" -v dc="${totc[$i]}" -v ds="${tots[$i]}" -v fc="$fc" -v fs="$fs" -v f="$frames" \
     'BEGIN { printf "%s above the floor: %.1f us client + %.1f us server per frame\n", n, (dc-fc)/f/1000, (ds-fs)/f/1000 }'
 done
 printf '%s\n' "${rows[@]}" | awk '
