@@ -1,6 +1,6 @@
 # Shared by the bench scripts (sourced, with the script's own name): a scratch
 # folder and the processes started, both gone when the script ends however it
-# ends, and a profile folder with every panel shown or hidden.
+# ends, a profile folder with every panel shown or hidden, and a display of its own.
 scratch=$(mktemp -d "/tmp/quellix-$1.XXXXXX")
 pids=()
 cleanup() {
@@ -20,4 +20,16 @@ panelsvisible() {
     swapfilesizepanel freememorysizepanel diskcachesizepanel; do
     echo "visible,$2" >"$1/profile_$p"
   done
+}
+
+# startdisplay: an Xvfb of its own on a free display with a grey root (something to see
+# through); DISPLAY names it, and it goes with the script.
+startdisplay() {
+  local n=$((600 + RANDOM % 250))
+  while [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ]; do n=$((n + 1)); done
+  Xvfb :$n -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+  pids+=($!)
+  for _ in $(seq 1 50); do [ -e /tmp/.X11-unix/X$n ] && break; sleep 0.1; done
+  export DISPLAY=:$n
+  xsetroot -solid '#6a7f99' 2>/dev/null
 }

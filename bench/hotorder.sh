@@ -20,16 +20,10 @@ mkdir -p "$scratch/profile"
 cp "$build/quellix" "$exe"
 printf 'firstboot,0\npanelcontroltimer_interval,33\n' >"$scratch/profile/profile_mainform"
 
-n=$((600 + RANDOM % 250))
-while [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ]; do n=$((n + 1)); done
-Xvfb :$n -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
-pids+=($!)
-for _ in $(seq 1 50); do [ -e /tmp/.X11-unix/X$n ] && break; sleep 0.1; done
-export DISPLAY=:$n
-xsetroot -solid '#6a7f99' 2>/dev/null
+startdisplay
 
 # Only inside the loop's timer turns and its checks: start-up and shutdown run once.
-DISPLAY=:$n timeout -s INT "$span" valgrind --tool=callgrind --demangle=no \
+timeout -s INT "$span" valgrind --tool=callgrind --demangle=no \
   --callgrind-out-file="$scratch/callgrind.out" --toggle-collect='*firedue*' --toggle-collect='*putstaged*' \
   "$exe" >/dev/null 2>"$scratch/valgrind.log"
 [ -s "$scratch/callgrind.out" ] || { echo "error: no profile (see valgrind's output below)" >&2; cat "$scratch/valgrind.log" >&2; exit 1; }

@@ -22,13 +22,7 @@ cp "$build/quellix" "$exe"
 printf 'firstboot,0\npanelcontroltimer_interval,16\nclientwidth,993\n' >"$scratch/profile/profile_mainform"
 panelsvisible "$scratch/profile" 1
 
-n=$((600 + RANDOM % 250))
-while [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ]; do n=$((n + 1)); done
-Xvfb :$n -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
-pids+=($!)
-for _ in $(seq 1 50); do [ -e /tmp/.X11-unix/X$n ] && break; sleep 0.1; done
-export DISPLAY=:$n
-xsetroot -solid '#6a7f99' 2>/dev/null
+startdisplay
 "$exe" >/dev/null 2>&1 &
 q=$!
 pids+=($q)
@@ -47,7 +41,7 @@ snapshot() {
   printf 'RSS %s kB, open files %s, X: %s\n' "${rss:-?}" "$fds" "${x:-unknown}"
 }
 
-echo "soak of $span s at 60 fps, thirteen panels, on :$n"
+echo "soak of $span s at 60 fps, thirteen panels, on $DISPLAY"
 start=$(snapshot)
 echo "start: $start"
 # In the background, so that a signal ends the wait at once and the cleanup runs.

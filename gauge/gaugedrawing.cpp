@@ -270,7 +270,9 @@ void tgaugepanel::Paint() {
     // The rows the value text may touch, now and as last drawn: a glyph can reach a row
     // above its cell.
     const int valuey = h - gettextheight(FValue, *FValueFont) + 1;  // the top of the value text's cell
-    const int valuex = FValue.empty() ? w - 3 : w - gettextwidth(FValue, *FValueFont) - 3;
+    // Right-aligned 3 pixels from the edge.
+    const auto valueleft = [&](const std::string& text) { return w - gettextwidth(text, *FValueFont) - 3; };
+    const int valuex = valueleft(FValue);
     const int valuetop = FValue.empty() || !FValueVisible ? h : std::max(0, valuey - valuemargin);
     // What this frame redraws of the composition: all of it, or the value text's part.
     trect band{0, 0, w, h};
@@ -300,13 +302,15 @@ void tgaugepanel::Paint() {
       band.top = std::min(valuetop, FValueTop);
       // Most new values are a figure whose last digits moved: only those glyphs' cells change.
       const tgaugelook::tvalue& was = FComposedLook->value;
-      if (valuetop == FValueTop && FValueVisible && was.visible && !FValue.empty() && !was.text.empty() &&
-          was.font == *FValueFont && was.color == (FBlinkSignal ? blinkcolor : FValueColor)) {
-        if (valuex == w - gettextwidth(was.text, *FValueFont) - 3) {
-          comp.Font().Assign(*FValueFont);
-          if (std::optional<trect> cells = comp.TextChange(valuex, valuey, was.text, FValue))
-            band = intersectrect(*cells, band);
-        }
+      // Every field of the value's look but its text.
+      const auto sameexcepttext = [&](const auto& field, const auto& now) {
+        return static_cast<const void*>(&field) == &was.text || field == now;
+      };
+      if (VisitValue(was, sameexcepttext) && FValueVisible && !FValue.empty() && !was.text.empty() &&
+          valuetop == FValueTop && valuex == valueleft(was.text)) {
+        comp.Font().Assign(*FValueFont);
+        if (std::optional<trect> cells = comp.TextChange(valuex, valuey, was.text, FValue))
+          band = intersectrect(*cells, band);
       }
       comp.BitBlt(band.left, band.top, band.width(), band.height(), FBaseImage->Canvas(), band.left, band.top,
                   SRCCOPY);

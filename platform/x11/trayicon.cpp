@@ -202,7 +202,6 @@ class txtrayicon : public ttrayicon {
     txerrortrap trap(d_);
     XSendEvent(d_, tray, False, NoEventMask, &ev);
     // A notification area that has only just taken its selection may miss the request: ask again.
-    removelooptimeout(retrydock, this);
     if (retries_ < maxretries) addlooptimeout(retryinterval, retrydock, this);
     return !trap.failed();
   }
@@ -268,7 +267,6 @@ class txtrayicon : public ttrayicon {
                     e.type == EnterNotify ? e.xcrossing.y_root : e.xmotion.y_root};
         owner_->traymessage(WM_USER, 0, WM_MOUSEMOVE);
         if (!tipwindow_) {
-          removelooptimeout(showtip, this);
           addlooptimeout(tipdelay, showtip, this);
         }
         break;

@@ -56,6 +56,27 @@ class gaugedrawing : public gaugefixture {
     p->endloading();
     return p;
   }
+  // An opaque "Free" panel at 40 of 100 with the given frame, held in an update: a value
+  // test sets its value font and value, then ends the update.
+  tcountingpanel* valuepanel(const char* name, int top, tbevelingtype bevel) {
+    auto* p = newpanel(name, 10, top);
+    p->setTransparentBackground(false);
+    p->setTransparentForeground(false);
+    p->setBeveling(bevel);
+    p->endloading();
+    p->BeginUpdate();
+    p->setMax(100);
+    p->setPosition(40);
+    p->setTitle("Free");
+    return p;
+  }
+  // Pixels of the panel on the form that differ from a picture of it.
+  int onformdiffers(const tgaugepanel& p, const tbitmap& picture) {
+    int n = 0;
+    for (int y = 0; y < 30; ++y)
+      for (int x = 0; x < 73; ++x) n += onform(p, x, y) != pixelat(picture.View(), x, y);
+    return n;
+  }
   tcountingpanel* hostedpanel(const std::string& name) {
     auto* p = new tcountingpanel(host.get());
     p->setname(name);
@@ -313,15 +334,7 @@ TEST_F(gaugedrawing, AValueWrittenOverTheKeptRestLooksLikeAPanelComposedWhole) {
       for (int height : {-11, -40}) {
         SCOPED_TRACE(std::to_string(int(bevel)) + (blink ? " blinking" : "") + " height " + std::to_string(height));
         auto make = [&](const char* name, int top) {
-          auto* p = newpanel(name, 10, top);
-          p->setTransparentBackground(false);
-          p->setTransparentForeground(false);
-          p->setBeveling(bevel);
-          p->endloading();
-          p->BeginUpdate();
-          p->setMax(100);
-          p->setPosition(40);
-          p->setTitle("Free");
+          auto* p = valuepanel(name, top, bevel);
           p->setCenter("中");
           p->ValueFont().setHeight(height);
           p->setBlinkSignal(blink);
@@ -336,13 +349,7 @@ TEST_F(gaugedrawing, AValueWrittenOverTheKeptRestLooksLikeAPanelComposedWhole) {
         whole->EndUpdate();
         EXPECT_EQ(differing(kept->CompositionImage(), whole->CompositionImage()), 0);
         // Only the rows of the value text were compared and copied: the form shows it all the same.
-        auto onformdiffers = [&](tgaugepanel& p) {
-          int n = 0;
-          for (int y = 0; y < 30; ++y)
-            for (int x = 0; x < 73; ++x) n += onform(p, x, y) != px(p.CompositionImage(), x, y);
-          return n;
-        };
-        EXPECT_EQ(onformdiffers(*kept), 0);
+        EXPECT_EQ(onformdiffers(*kept, kept->CompositionImage()), 0);
         // A large text reaches the frame, which stays over it.
         if (bevel != blnone)
           for (int x = 1; x < 72; ++x) {
@@ -353,13 +360,13 @@ TEST_F(gaugedrawing, AValueWrittenOverTheKeptRestLooksLikeAPanelComposedWhole) {
         kept->setValueVisible(false);
         whole->setValue("");
         EXPECT_EQ(differing(kept->CompositionImage(), whole->CompositionImage()), 0);
-        EXPECT_EQ(onformdiffers(*kept), 0);
+        EXPECT_EQ(onformdiffers(*kept, kept->CompositionImage()), 0);
         // A short text after a tall one: the rows only the tall one touched are given back.
         kept->setValueVisible(true);
         kept->setValue("1");
         whole->setValue("1");
         EXPECT_EQ(differing(kept->CompositionImage(), whole->CompositionImage()), 0);
-        EXPECT_EQ(onformdiffers(*kept), 0);
+        EXPECT_EQ(onformdiffers(*kept, kept->CompositionImage()), 0);
         delete kept;
         delete whole;
       }
@@ -375,15 +382,7 @@ TEST_F(gaugedrawing, AFigureWhoseLastDigitsMoveLooksLikeAPanelComposedWhole) {
     for (tbevelingtype bevel : {blsingle, bldouble}) {
       SCOPED_TRACE("style " + std::to_string(int(style)) + " bevel " + std::to_string(int(bevel)));
       auto make = [&](const char* name, int top) {
-        auto* p = newpanel(name, 10, top);
-        p->setTransparentBackground(false);
-        p->setTransparentForeground(false);
-        p->setBeveling(bevel);
-        p->endloading();
-        p->BeginUpdate();
-        p->setMax(100);
-        p->setPosition(40);
-        p->setTitle("Free");
+        auto* p = valuepanel(name, top, bevel);
         p->ValueFont().setStyle(style);
         p->ValueFont().setHeight(-13);
         return p;
@@ -398,10 +397,7 @@ TEST_F(gaugedrawing, AFigureWhoseLastDigitsMoveLooksLikeAPanelComposedWhole) {
         whole->setValue(figure);
         whole->EndUpdate();
         EXPECT_EQ(differing(kept->CompositionImage(), whole->CompositionImage()), 0);
-        int onformdiffers = 0;
-        for (int y = 0; y < 30; ++y)
-          for (int x = 0; x < 73; ++x) onformdiffers += onform(*kept, x, y) != px(whole->CompositionImage(), x, y);
-        EXPECT_EQ(onformdiffers, 0);
+        EXPECT_EQ(onformdiffers(*kept, whole->CompositionImage()), 0);
         delete whole;
       }
       delete kept;

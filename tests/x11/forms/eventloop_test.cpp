@@ -20,6 +20,7 @@
 #include "platform/ui/eventloop.h"
 #include "platform/ui/form.h"
 #include "platform/x11/fltkloop.h"
+#include "support/x11/pixels.h"
 
 namespace {
 using tclock = std::chrono::steady_clock;
@@ -53,12 +54,17 @@ class XEventLoop : public ::testing::Test {
     loop().killtimer(guard);
     return !guarded;
   }
-  unsigned long pixelat(Window w, int x, int y) {
-    XImage* img = XGetImage(d, w, x, y, 1, 1, AllPlanes, ZPixmap);
-    if (!img) return ~0ul;
-    unsigned long p = XGetPixel(img, 0, 0) & 0xFFFFFF;
-    XDestroyImage(img);
-    return p;
+  // A key press sent to w from this test's own connection.
+  void sendkey(Window w, const char* key) {
+    XEvent e{};
+    e.xkey.type = KeyPress;
+    e.xkey.display = d;
+    e.xkey.window = w;
+    e.xkey.root = DefaultRootWindow(d);
+    e.xkey.keycode = XKeysymToKeycode(d, XStringToKeysym(key));
+    e.xkey.same_screen = True;
+    XSendEvent(d, w, True, KeyPressMask, &e);
+    XFlush(d);
   }
   Display* d = nullptr;
   std::vector<int> timers;
@@ -156,15 +162,7 @@ TEST_F(XEventLoop, WindowEventsWakeTheSleepingLoop) {
   Window w = Window(f.Handle());
   // Sent from another connection after the loop has gone to sleep with no timer due soon.
   timer(50, [&] {
-    XEvent e{};
-    e.xkey.type = KeyPress;
-    e.xkey.display = d;
-    e.xkey.window = w;
-    e.xkey.root = DefaultRootWindow(d);
-    e.xkey.keycode = XKeysymToKeycode(d, XStringToKeysym("q"));
-    e.xkey.same_screen = True;
-    XSendEvent(d, w, True, KeyPressMask, &e);
-    XFlush(d);
+    sendkey(w, "q");
     loop().killtimer(timers.back());
   });
   auto start = tclock::now();
@@ -197,7 +195,7 @@ TEST_F(XEventLoop, APicturePaintedInATickIsOnScreenAfterIt) {
       f.Repaint();
     } else {
       // The other connection reads what the server shows now.
-      seen = pixelat(w, 20, 10);
+      seen = pixelat(d, w, 20, 10);
       loop().terminate();
     }
   });
@@ -232,18 +230,10 @@ TEST_F(XEventLoop, APictureRepaintedFromPostedWorkIsOnScreenWithoutATimer) {
   std::thread watcher([&] {
     auto until = tclock::now() + std::chrono::seconds(2);
     while (!seen && tclock::now() < until) {
-      seen = pixelat(w, 20, 10) == 0x00FF00ul;
+      seen = pixelat(d, w, 20, 10) == 0x00FF00ul;
       if (!seen) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    XEvent e{};
-    e.xkey.type = KeyPress;
-    e.xkey.display = d;
-    e.xkey.window = w;
-    e.xkey.root = DefaultRootWindow(d);
-    e.xkey.keycode = XKeysymToKeycode(d, XStringToKeysym("q"));
-    e.xkey.same_screen = True;
-    XSendEvent(d, w, True, KeyPressMask, &e);
-    XFlush(d);
+    sendkey(w, "q");
   });
   const bool ended = runloop();
   watcher.join();

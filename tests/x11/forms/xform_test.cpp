@@ -15,6 +15,7 @@
 #include "platform/graphics/canvas.h"
 #include "platform/ui/form.h"
 #include "support/x11/askclose.h"
+#include "support/x11/pixels.h"
 
 namespace {
 class XForms : public ::testing::Test {
@@ -42,13 +43,6 @@ class XForms : public ::testing::Test {
   bool viewable(Window w) {
     XWindowAttributes wa;
     return XGetWindowAttributes(d, w, &wa) && wa.map_state == IsViewable;
-  }
-  unsigned long pixelat(Window w, int x, int y) {
-    XImage* img = XGetImage(d, w, x, y, 1, 1, AllPlanes, ZPixmap);
-    if (!img) return ~0ul;
-    unsigned long p = XGetPixel(img, 0, 0) & 0xFFFFFF;
-    XDestroyImage(img);
-    return p;
   }
   void sendkey(Window w, KeySym ks, unsigned state) {
     XEvent e{};
@@ -95,9 +89,9 @@ TEST_F(XForms, BackBufferReachesTheWindowAndHidingKeepsItsHandle) {
   EXPECT_FALSE(viewable(w));
   f.Show();
   ASSERT_TRUE(until([&] { return viewable(w); }));
-  ASSERT_TRUE(until([&] { return pixelat(w, 4 + 1, 4 + 1) == 0x996633ul; }));  // screen pixels are 0xRRGGBB
-  EXPECT_EQ(pixelat(w, 4 + 12, 4 + 7), 0xFF0000ul);
-  EXPECT_EQ(pixelat(w, 0, 0), 0xC0C0C0ul);  // the sizing frame's outer edge
+  ASSERT_TRUE(until([&] { return pixelat(d, w, 4 + 1, 4 + 1) == 0x996633ul; }));  // screen pixels are 0xRRGGBB
+  EXPECT_EQ(pixelat(d, w, 4 + 12, 4 + 7), 0xFF0000ul);
+  EXPECT_EQ(pixelat(d, w, 0, 0), 0xC0C0C0ul);  // the sizing frame's outer edge
   f.Hide();
   ASSERT_TRUE(until([&] { return !viewable(w); }));
   f.Show();
@@ -119,7 +113,7 @@ TEST_F(XForms, AShownWindowHasItsPictureBeforeTheLoopRuns) {
   bool painted = false;
   for (int i = 0; i < 200 && !painted; ++i) {
     XSync(d, False);
-    painted = viewable(w) && pixelat(w, 10, 10) == 0x996633ul;
+    painted = viewable(w) && pixelat(d, w, 10, 10) == 0x996633ul;
     if (!painted) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   EXPECT_TRUE(painted);
