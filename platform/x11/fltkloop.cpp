@@ -95,10 +95,11 @@ class tfltkloop : public teventloop {
     auto t = std::make_unique<entry>();
     t->period = std::max<std::int64_t>(1, intervalms) * 1000000;
     t->due = monotonicns() + t->period;
+    t->slack = t->period / 20;
     t->proc = std::move(proc);
-    std::int64_t due = t->due;
+    std::int64_t wake = t->due + t->slack;
     timers_[id] = std::move(t);
-    if (due < pumpat_) armpump();
+    if (wake < pumpat_) armpump();
     return id;
   }
 
@@ -157,8 +158,10 @@ class tfltkloop : public teventloop {
   }
 
  private:
+  // A timer may run up to a twentieth of its period late, so that the strip's one-second
+  // timers ride on a frame's wake instead of waking the process on their own.
   struct entry {
-    std::int64_t period = 0, due = 0;
+    std::int64_t period = 0, due = 0, slack = 0;
     ttimerproc proc;
     int running = 0;
   };
@@ -190,7 +193,7 @@ class tfltkloop : public teventloop {
       flushed_ = XNextRequest(d);
     }
     if (d && XQLength(d) > 0) return fltkwait(0.0);
-    std::int64_t due = nextdue();
+    std::int64_t due = nextwake();
     timespec ts{}, *timeout = nullptr;
     if (due != never) {
       std::int64_t wait = std::max<std::int64_t>(0, due - monotonicns());
@@ -208,10 +211,11 @@ class tfltkloop : public teventloop {
     firedue();
   }
 
-  std::int64_t nextdue() const {
-    std::int64_t due = never;
-    for (const auto& [id, t] : timers_) due = std::min(due, t->due);
-    return due;
+  // The latest time that leaves every timer within its slack.
+  std::int64_t nextwake() const {
+    std::int64_t wake = never;
+    for (const auto& [id, t] : timers_) wake = std::min(wake, t->due + t->slack);
+    return wake;
   }
 
   // Runs every timer that is due, earliest first, each once; a late timer skips the
@@ -238,7 +242,7 @@ class tfltkloop : public teventloop {
   // does no harm.
   void armpump() {
     if (!xdisplay()) return;
-    std::int64_t due = nextdue();
+    std::int64_t due = nextwake();
     if (due >= pumpat_) return;
     Fl::remove_timeout(pump, this);
     pumpat_ = due;

@@ -11,6 +11,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 #include <vector>
@@ -94,6 +95,32 @@ TEST_F(XEventLoop, TimersFireEarliestFirstEachAtItsOwnPace) {
   EXPECT_EQ(std::vector<char>(order.begin(), order.begin() + 3), std::vector<char>(3, 'f'));
 }
 
+
+// A long timer waits up to a twentieth of its period for another timer's wake instead of
+// waking the process on its own: the strip's one-second timers ride on a frame. Each turn
+// of the loop runs the checks once, so a count of checks names the turn a timer fired in.
+TEST_F(XEventLoop, ALongTimerRidesOnAShortTimersWakeButNeverFiresEarly) {
+  int turn = 0;
+  auto check = [](void* n) { ++*static_cast<int*>(n); };
+  addloopcheck(check, &turn);
+  std::vector<int> fastturns;
+  std::vector<std::pair<int, tclock::duration>> slowfires;
+  timer(30, [&] { fastturns.push_back(turn); });
+  // Due at 400 and 800 ms, when the 30 ms timer has no tick (420 and 810).
+  const auto start = tclock::now();
+  timer(400, [&] {
+    slowfires.push_back({turn, tclock::now() - start});
+    if (slowfires.size() == 2) loop().terminate();
+  });
+  ASSERT_TRUE(runloop());
+  removeloopcheck(check, &turn);
+  ASSERT_EQ(slowfires.size(), 2u);
+  for (std::size_t i = 0; i < slowfires.size(); ++i) {
+    EXPECT_NE(std::find(fastturns.begin(), fastturns.end(), slowfires[i].first), fastturns.end())
+        << "the long timer woke the loop on its own, fire " << i;
+    EXPECT_GE(slowfires[i].second, std::chrono::milliseconds(400 * int(i + 1))) << "fired early, fire " << i;
+  }
+}
 TEST_F(XEventLoop, ATimerKilledInItsOwnTickStopsAndOneSetThereStarts) {
   int first = 0, second = 0;
   int id = 0;
