@@ -27,8 +27,11 @@ class tprocstatistics : public tstatisticsprovider {
  public:
   static constexpr std::int64_t defaultfreshnessns = 8'000'000;
   // CPU load is measured over at least this span, so that frequent reads do
-  // not quantise it to 0 or 100.
-  static constexpr std::int64_t cpuspanns = 250'000'000;
+  // not quantise it to 0 or 100. Half a second: the panel eases its figure
+  // over about a second anyway (90 % of a step shows 0.2 s later than with a
+  // quarter second), and a read of /proc/stat costs the kernel 25 to 75
+  // microseconds (it writes every interrupt count of every CPU).
+  static constexpr std::int64_t cpuspanns = 500'000'000;
   static constexpr std::int64_t memoryspanns = 500'000'000;
 
   struct tmeminfo {

@@ -218,38 +218,38 @@ TEST_F(statistics, CpuLoadCountsIowaitAsIdle) {
   //            user nice system idle iowait irq softirq steal
   runcpu(tree, *stats,
          {{"100 0 100 700 100 0 0 0", 0, 20},     // since boot: 200 of 1000 busy
-          {"150 0 150 700 200 0 0 0", 300, 50},   // 100 busy, 100 iowait
-          {"150 0 150 800 300 0 0 0", 300, 0},    // only idle and iowait
-          {"160 10 160 800 300 10 5 5", 300, 100}});  // irq, softirq and steal are busy
+          {"150 0 150 700 200 0 0 0", 600, 50},   // 100 busy, 100 iowait
+          {"150 0 150 800 300 0 0 0", 600, 0},    // only idle and iowait
+          {"160 10 160 800 300 10 5 5", 600, 100}});  // irq, softirq and steal are busy
 }
 
-TEST_F(statistics, CpuLoadIsMeasuredOverAQuarterSecond) {
+TEST_F(statistics, CpuLoadIsMeasuredOverHalfASecond) {
   runcpu(tree, *stats,
          {{"100 0 100 700 100 0 0 0", 0, 20},
           {"200 0 100 700 100 0 0 0", 33, 20},    // too soon: the last figure, file not read
-          {"200 0 100 700 100 0 0 0", 100, 20},
-          {"200 0 100 800 100 0 0 0", 150, 50}}); // 250 ms after the first: 100 busy, 100 idle
+          {"200 0 100 700 100 0 0 0", 434, 20},   // 467 ms: still too soon
+          {"200 0 100 800 100 0 0 0", 33, 50}});  // 500 ms after the first: 100 busy, 100 idle
 }
 
 TEST_F(statistics, CpuCounterGoingBackwardsAddsNothing) {
   runcpu(tree, *stats,
          {{"100 0 100 700 100 0 0 0", 0, 20},
-          {"50 0 100 800 100 0 0 0", 300, 0},     // user went back (a CPU went offline): idle only
-          {"100 0 100 800 100 0 0 0", 300, 100}});  // counted from the new base
+          {"50 0 100 800 100 0 0 0", 600, 0},     // user went back (a CPU went offline): idle only
+          {"100 0 100 800 100 0 0 0", 600, 100}});  // counted from the new base
 }
 
 TEST_F(statistics, CpuSampleWithoutElapsedTicksKeepsTheLastFigure) {
   runcpu(tree, *stats,
          {{"100 0 100 700 100 0 0 0", 0, 20},
-          {"130 0 100 770 100 0 0 0", 300, 30},
-          {"130 0 100 770 100 0 0 0", 300, 30},   // frozen counters: not a made-up 0 or 100
-          {"130 0 100 770 100 0 0 0", 300, 30}});
+          {"130 0 100 770 100 0 0 0", 600, 30},
+          {"130 0 100 770 100 0 0 0", 600, 30},   // frozen counters: not a made-up 0 or 100
+          {"130 0 100 770 100 0 0 0", 600, 30}});
 }
 
 TEST_F(statistics, CpuFigureSurvivesAnUnreadableSample) {
   runcpu(tree, *stats, {{"100 0 100 700 100 0 0 0", 0, 20}});
   tree.remove("stat");
-  fakenow += 300 * ms;
+  fakenow += 600 * ms;
   std::int64_t v = -1;
   ASSERT_TRUE(stats->readcounter("KERNEL\\CPUUsage", v));
   EXPECT_EQ(v, 20);
