@@ -1,5 +1,5 @@
 // The real event loop. Our timers keep their own due times. While no FLTK
-// window is shown (the strip alone, or nothing) the loop sleeps in ppoll on the
+// window is shown (the strip alone, or nothing) the loop sleeps in epoll on the
 // X connection and runs due timers and checks itself: FLTK's wait reads the
 // clock, selects and flushes with a socket read on every wake, which for a
 // strip that wakes 30 times a second costs as much as its drawing. Window
@@ -11,9 +11,11 @@
 #include <FL/Fl.H>
 #include <FL/Fl_Window.H>
 
+#include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/epoll.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -200,15 +202,43 @@ class tfltkloop : public teventloop {
       ts = {time_t(wait / 1000000000), long(wait % 1000000000)};
       timeout = &ts;
     }
-    pollfd fds[2];
-    nfds_t n = 0;
-    if (d) fds[n++] = {ConnectionNumber(d), POLLIN, 0};
-    if (signalpipe(0) >= 0) fds[n++] = {signalpipe(0), POLLIN, 0};
-    if (ppoll(fds, n, timeout, nullptr) > 0) {
+    if (waitforinput(d, timeout) > 0) {
       if (d) return fltkwait(0.0);
       return takesignals();
     }
     firedue();
+  }
+
+  // Sleeps until the X connection or the signal pipe has something (> 0) or the timeout
+  // passes. An epoll set registered once is cheaper to sleep in than ppoll, which polls and
+  // registers both files again on every call (5 to 10 microseconds a wake-up on a virtual
+  // machine, 30 times a second); ppoll stands in where the kernel lacks epoll_pwait2.
+  int waitforinput(Display* d, const timespec* timeout) {
+    const int x = d ? ConnectionNumber(d) : -1, sig = signalpipe(0);
+    if (!epollfailed_ && (x != epollx_ || sig != epollsig_)) {
+      if (epollfd_ < 0) epollfd_ = epoll_create1(EPOLL_CLOEXEC);
+      // The X connection and the pipe live as long as the process: each is added once.
+      const auto add = [this](int fd) {
+        epoll_event ev{};
+        ev.events = EPOLLIN;
+        ev.data.fd = fd;
+        return fd < 0 || epoll_ctl(epollfd_, EPOLL_CTL_ADD, fd, &ev) == 0 || errno == EEXIST;
+      };
+      epollfailed_ = epollfd_ < 0 || !(x == epollx_ || add(x)) || !(sig == epollsig_ || add(sig));
+      epollx_ = x;
+      epollsig_ = sig;
+    }
+    if (!epollfailed_) {
+      epoll_event ev[2];
+      const int n = epoll_pwait2(epollfd_, ev, 2, timeout, nullptr);
+      if (n >= 0 || errno != ENOSYS) return n;
+      epollfailed_ = true;
+    }
+    pollfd fds[2];
+    nfds_t n = 0;
+    if (x >= 0) fds[n++] = {x, POLLIN, 0};
+    if (sig >= 0) fds[n++] = {sig, POLLIN, 0};
+    return ppoll(fds, n, timeout, nullptr);
   }
 
   // The latest time that leaves every timer within its slack.
@@ -311,7 +341,9 @@ class tfltkloop : public teventloop {
   bool wakepending_ = false;
   bool checkinstalled_ = false;
   std::int64_t pumpat_ = never;
-  unsigned long flushed_ = 0;  // the X request serial at the lean turn's last flush
+  unsigned long flushed_ = 0;
+  int epollfd_ = -1, epollx_ = -1, epollsig_ = -1;
+  bool epollfailed_ = false;  // the X request serial at the lean turn's last flush
   std::map<int, std::unique_ptr<entry>> timers_;
   std::vector<std::unique_ptr<entry>> graveyard_;
   std::deque<std::function<void()>> posted_;
