@@ -18,8 +18,12 @@
 # not move them about; unpinned runs can differ by a third. Even pinned, one CPU
 # of a virtual machine can cost a program 10 to 15 per cent more than another:
 # ROUNDS=N runs the whole comparison N times, each program a CPU further each
-# round, and adds the times up (PIN=1 ROUNDS=6 gives figures that repeat within
-# a few per cent).
+# round, and adds the times up. With as many rounds as programs (nine, with
+# every peer there) each program runs once on each of the same CPUs, so that no
+# program is favoured by the CPUs it got. The machine's own noise stays: one
+# round's ratio of the default strip to the floor can be anywhere from 1.1 to
+# 1.6 on a shared virtual machine, so COPIES=N runs N copies of both in every
+# round (PIN=1 COPIES=3 ROUNDS=13: thirteen programs, each once on each CPU).
 set -u
 cd "$(dirname "$0")/.."
 build=${1:-build}
@@ -78,6 +82,13 @@ cmds=("$floor" "$floor --no-put" "$(quellixcopy hidden 33 none)" "$(quellixcopy 
 command -v xosview >/dev/null && { names+=(xosview); cmds+=(xosview); }
 command -v conky >/dev/null && { names+=(conky); cmds+=("conky -c $scratch/conky.conf"); }
 command -v gkrellm >/dev/null && { names+=(gkrellm); cmds+=(gkrellm); }
+# COPIES=N: N side-by-side copies of the floor and of the default strip, whose ratio
+# matters most; each is averaged over its copies.
+listed=${#names[@]}
+for c in $(seq 2 "${COPIES:-1}"); do
+  names+=("floor#$c" "quellix-default#$c")
+  cmds+=("$floor" "$(quellixcopy "default$c" 33 default)")
+done
 
 freedisplay() {
   local n
@@ -97,12 +108,13 @@ oncpu() {
 }
 rsskb() { awk '/^VmRSS:/ {print $2}' /proc/"$1"/status 2>/dev/null || echo 0; }
 
-# PIN=1: program i and its server on CPU i + 1 (CPU 0 keeps the rest of the machine), wrapping.
+# PIN=1: program i and its server on CPU 1 + i (CPU 0 keeps the rest of the machine), the
+# programs rotating over as many CPUs as there are programs (fewer when the machine has fewer).
 pin() {
   if [ "${PIN:-0}" = 1 ] && command -v taskset >/dev/null; then
-    local cpus
-    cpus=$(nproc)
-    echo "taskset -c $((1 + $1 % (cpus > 1 ? cpus - 1 : 1)))"
+    local cpus k=${#names[@]}
+    cpus=$(($(nproc) > 1 ? $(nproc) - 1 : 1))
+    echo "taskset -c $((1 + $1 % (k < cpus ? k : cpus)))"
   fi
 }
 
@@ -150,8 +162,25 @@ round() {
 }
 for r in $(seq 0 $((rounds - 1))); do round "$r"; done
 
+# The copies go into the first program of their name.
+declare -a copies
+for i in "${!names[@]}"; do
+  [ "$i" -lt "$listed" ] && { copies[$i]=${copies[$i]:-1}; continue; }
+  for j in $(seq 0 $((listed - 1))); do
+    if [ "${names[$j]}" = "${names[$i]%%#*}" ]; then
+      totc[$j]=$((totc[j] + totc[i])); tots[$j]=$((tots[j] + tots[i]))
+      copies[$j]=$((${copies[$j]:-1} + 1))
+    fi
+  done
+done
+for j in $(seq 0 $((listed - 1))); do
+  totc[$j]=$((totc[j] / copies[j])); tots[$j]=$((tots[j] / copies[j]))
+done
+names=("${names[@]:0:listed}")
+
 wall=$totwall
-printf '%s s measured after %s s warm-up, %s round(s), %s%s\n' "$span" "$warmup" "$rounds" "$(nproc) CPUs" \
+printf '%s s measured after %s s warm-up, %s round(s), %s copies of the floor and the default strip, %s%s\n' \
+  "$span" "$warmup" "$rounds" "${COPIES:-1}" "$(nproc) CPUs" \
   "$([ "${PIN:-0}" = 1 ] && echo ', each program and its server pinned to one CPU, a CPU further each round')"
 printf '%-16s %9s %9s %8s %8s %8s\n' program client% server% client× server× RSS_MB
 fc=${totc[0]}; fs=${tots[0]}
