@@ -132,8 +132,8 @@ TEST_F(seethrough, BetweenItsPanelsTheWindowShowsExactlyTheWallpaperBeneath) {
   ASSERT_TRUE(until([&] { return pixelat(d, w, 4 + 80, 4 + 10) == pixelat(d, wallpaper, o.x + 80, o.y + 10); }));
   for (auto p : between)
     EXPECT_EQ(pixelat(d, w, 4 + p.x, 4 + p.y), pixelat(d, wallpaper, o.x + p.x, o.y + p.y)) << p.x << "," << p.y;
-  // The panels are drawn over it.
-  EXPECT_NE(pixelat(d, w, 4 + 10, 4 + 20), pixelat(d, wallpaper, o.x + 10, o.y + 20));
+  // The panels are drawn over it (their picture may reach the server after the background's).
+  EXPECT_TRUE(until([&] { return pixelat(d, w, 4 + 10, 4 + 20) != pixelat(d, wallpaper, o.x + 10, o.y + 20); }));
   screenshot("seethrough-gradient");
 
   // A new wallpaper: the window follows without being touched.
