@@ -22,14 +22,31 @@ panelsvisible() {
   done
 }
 
-# startdisplay: an Xvfb of its own on a free display with a grey root (something to see
-# through); DISPLAY names it, and it goes with the script.
-startdisplay() {
-  local n=$((600 + RANDOM % 250))
-  while [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ]; do n=$((n + 1)); done
-  Xvfb :$n -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
-  pids+=($!)
+# freedisplay FROM: the first display number from FROM on that no server holds.
+freedisplay() {
+  local n
+  for n in $(seq "$1" 899); do
+    [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ] || { echo "$n"; return; }
+  done
+  return 1
+}
+
+# xserver N [PREFIX...]: an Xvfb on :N, started through PREFIX (taskset, say), with a grey root
+# (something to see through); its pid in xserverpid, and it goes with the script.
+xserver() {
+  local n=$1
+  shift
+  "$@" Xvfb :$n -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+  xserverpid=$!
+  pids+=($xserverpid)
   for _ in $(seq 1 50); do [ -e /tmp/.X11-unix/X$n ] && break; sleep 0.1; done
+  DISPLAY=:$n xsetroot -solid '#6a7f99' 2>/dev/null
+}
+
+# startdisplay: a server of its own on a free display, which DISPLAY names.
+startdisplay() {
+  local n
+  n=$(freedisplay $((600 + RANDOM % 250))) || { echo "error: no free display" >&2; exit 1; }
+  xserver "$n"
   export DISPLAY=:$n
-  xsetroot -solid '#6a7f99' 2>/dev/null
 }

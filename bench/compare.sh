@@ -90,14 +90,6 @@ for c in $(seq 2 "${COPIES:-1}"); do
   cmds+=("$floor" "$(quellixcopy "default$c" 33 default)")
 done
 
-freedisplay() {
-  local n
-  for n in $(seq "$1" 899); do
-    [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ] || { echo "$n"; return; }
-  done
-  return 1
-}
-
 # On-CPU nanoseconds of every live thread of a process.
 oncpu() {
   local sum=0 t v
@@ -126,12 +118,8 @@ round() {
   for i in "${!names[@]}"; do
     n=$(freedisplay "$next") || { echo "error: no free display" >&2; exit 1; }
     # shellcheck disable=SC2046
-    $(pin $((i + $1))) Xvfb :$n -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
-    server[$i]=$!
-    pids+=(${server[$i]})
-    for _ in $(seq 1 50); do [ -e /tmp/.X11-unix/X$n ] && break; sleep 0.1; done
-    # Something to see through: a grey root.
-    DISPLAY=:$n xsetroot -solid '#6a7f99' 2>/dev/null
+    xserver "$n" $(pin $((i + $1)))
+    server[$i]=$xserverpid
     # shellcheck disable=SC2046,SC2086
     DISPLAY=:$n HOME=$scratch/home $(pin $((i + $1))) ${cmds[$i]} >/dev/null 2>&1 &
     client[$i]=$!

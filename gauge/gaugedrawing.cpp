@@ -271,8 +271,7 @@ void tgaugepanel::Paint() {
     // above its cell.
     const int valuey = h - gettextheight(FValue, *FValueFont) + 1;  // the top of the value text's cell
     // Right-aligned 3 pixels from the edge.
-    const auto valueleft = [&](const std::string& text) { return w - gettextwidth(text, *FValueFont) - 3; };
-    const int valuex = valueleft(FValue);
+    const int valuex = w - gettextwidth(FValue, *FValueFont) - 3;
     const int valuetop = FValue.empty() || !FValueVisible ? h : std::max(0, valuey - valuemargin);
     // What this frame redraws of the composition: all of it, or the value text's part.
     trect band{0, 0, w, h};
@@ -307,7 +306,7 @@ void tgaugepanel::Paint() {
         return static_cast<const void*>(&field) == &was.text || field == now;
       };
       if (VisitValue(was, sameexcepttext) && FValueVisible && !FValue.empty() && !was.text.empty() &&
-          valuetop == FValueTop && valuex == valueleft(was.text)) {
+          valuetop == FValueTop && valuex == FValueLeft) {
         comp.Font().Assign(*FValueFont);
         if (std::optional<trect> cells = comp.TextChange(valuex, valuey, was.text, FValue))
           band = intersectrect(*cells, band);
@@ -316,6 +315,7 @@ void tgaugepanel::Paint() {
                   SRCCOPY);
     }
     FValueTop = valuetop;
+    FValueLeft = valuex;
     if (newvalue && !FValue.empty() && FValueVisible) {
       comp.Brush().setStyle(bsClear);
       comp.Font().Assign(*FValueFont);

@@ -201,6 +201,8 @@ class tgaugepanel : public tgraphiccontrol {
   std::unique_ptr<tbitmap> FBaseImage;
   // The highest row the value text of the composition may have touched.
   int FValueTop = 0;
+  // Where the composition's value text starts (its font and width stand while its look does).
+  int FValueLeft = 0;
   // The composition stands on the parent's canvas, as of the parent's draw serial.
   bool FShown = false;
   std::uint64_t FShownSerial = 0;

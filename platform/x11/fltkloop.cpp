@@ -23,6 +23,7 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <initializer_list>
 #include <limits>
 #include <map>
 #include <memory>
@@ -215,30 +216,35 @@ class tfltkloop : public teventloop {
   // machine, 30 times a second); ppoll stands in where the kernel lacks epoll_pwait2.
   int waitforinput(Display* d, const timespec* timeout) {
     const int x = d ? ConnectionNumber(d) : -1, sig = signalpipe(0);
-    if (!epollfailed_ && (x != epollx_ || sig != epollsig_)) {
-      if (epollfd_ < 0) epollfd_ = epoll_create1(EPOLL_CLOEXEC);
-      // The X connection and the pipe live as long as the process: each is added once.
-      const auto add = [this](int fd) {
-        epoll_event ev{};
-        ev.events = EPOLLIN;
-        ev.data.fd = fd;
-        return fd < 0 || epoll_ctl(epollfd_, EPOLL_CTL_ADD, fd, &ev) == 0 || errno == EEXIST;
-      };
-      epollfailed_ = epollfd_ < 0 || !(x == epollx_ || add(x)) || !(sig == epollsig_ || add(sig));
-      epollx_ = x;
-      epollsig_ = sig;
-    }
-    if (!epollfailed_) {
+    if (epollfd_ == -1) epollfd_ = makeepoll({x, sig});
+    if (epollfd_ >= 0) {
       epoll_event ev[2];
       const int n = epoll_pwait2(epollfd_, ev, 2, timeout, nullptr);
       if (n >= 0 || errno != ENOSYS) return n;
-      epollfailed_ = true;
+      close(epollfd_);
+      epollfd_ = -2;
     }
     pollfd fds[2];
     nfds_t n = 0;
-    if (x >= 0) fds[n++] = {x, POLLIN, 0};
-    if (sig >= 0) fds[n++] = {sig, POLLIN, 0};
+    for (int fd : {x, sig})
+      if (fd >= 0) fds[n++] = {fd, POLLIN, 0};
     return ppoll(fds, n, timeout, nullptr);
+  }
+  // The lean wait's epoll set, made once: the X connection and the signal pipe live as long
+  // as the process. -2 when it cannot be had.
+  static int makeepoll(std::initializer_list<int> fds) {
+    const int ep = epoll_create1(EPOLL_CLOEXEC);
+    if (ep < 0) return -2;
+    for (int fd : fds) {
+      epoll_event ev{};
+      ev.events = EPOLLIN;
+      ev.data.fd = fd;
+      if (fd >= 0 && epoll_ctl(ep, EPOLL_CTL_ADD, fd, &ev) != 0) {
+        close(ep);
+        return -2;
+      }
+    }
+    return ep;
   }
 
   // The latest time that leaves every timer within its slack.
@@ -341,9 +347,8 @@ class tfltkloop : public teventloop {
   bool wakepending_ = false;
   bool checkinstalled_ = false;
   std::int64_t pumpat_ = never;
-  unsigned long flushed_ = 0;
-  int epollfd_ = -1, epollx_ = -1, epollsig_ = -1;
-  bool epollfailed_ = false;  // the X request serial at the lean turn's last flush
+  unsigned long flushed_ = 0;  // the X request serial at the lean turn's last flush
+  int epollfd_ = -1;           // -1 until the first lean wait makes it
   std::map<int, std::unique_ptr<entry>> timers_;
   std::vector<std::unique_ptr<entry>> graveyard_;
   std::deque<std::function<void()>> posted_;
