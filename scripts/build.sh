@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Configures and builds one build folder. Usage: scripts/build.sh DIR [cmake options...]
+# QUELLIX_TARGETS="a b" builds only those targets (default: everything).
 set -eu
 dir=$1; shift
 launcher=()
@@ -9,4 +10,6 @@ if command -v ccache >/dev/null 2>&1 && [ -z "${QUELLIX_NO_CCACHE:-}" ]; then
   launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
 cmake -S . -B "$dir" -G Ninja "${launcher[@]}" "$@" >/dev/null
-cmake --build "$dir" -j "$(nproc)"
+targets=()
+for t in ${QUELLIX_TARGETS:-}; do targets+=(--target "$t"); done
+cmake --build "$dir" -j "$(nproc)" "${targets[@]}"

@@ -3,7 +3,8 @@
 set -u
 cd "$(dirname "$0")/.."
 scripts/deps.sh run || exit $?
-scripts/build.sh build || exit 1
+# Only the programs: the tests and benchmarks are make test's and make bench's.
+QUELLIX_TARGETS="quellix murrel tervohost statsdump dibtool" scripts/build.sh build || exit 1
 # A second copy would end at once without a word (and here leave only a black
 # screenshot): say which copy runs instead.
 scripts/running.sh quellix || exit 1

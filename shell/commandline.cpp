@@ -15,7 +15,7 @@
 namespace {
 
 constexpr const char* usagetext =
-    "Usage: quellix [/tervo]\n"
+    "Usage: quellix [/tervo] [-iconic]\n"
     "       quellix --autostart on|off\n"
     "       quellix --help | --version\n"
     "\n"
@@ -24,12 +24,17 @@ constexpr const char* usagetext =
     "memory and disk cache. Right-click the strip for its menu; F1 opens the help.\n"
     "\n"
     "  /tervo            draw into the surface host's shared block (tervohost)\n"
+    "  -iconic           start hidden in the notification area (also --iconic)\n"
     "  --autostart on    start Quellix when you log in (XDG autostart entry)\n"
     "  --autostart off   stop starting it at login\n"
     "  --help            show this text\n"
     "  --version         show the version\n"
     "\n"
-    "Only one copy runs per executable name; a second one ends at once.\n";
+    "Only one copy runs per executable name and user (on any display); a second\n"
+    "one ends at once.\n"
+    "\n"
+    "Environment: VANTOR_NAMESPACE (the family's block names), XDG_CONFIG_HOME\n"
+    "(the settings folder of an installed copy).\n";
 
 // Exec= of a desktop entry: quoted when it holds anything but plain path characters.
 std::string execfield(const std::string& path) {

@@ -9,12 +9,14 @@ fail=0
 need() { [ -e "$stage/usr/$1" ] || { echo "missing: /usr/$1"; fail=1; }; }
 for p in quellix dibtool statsdump murrel tervohost; do
   need bin/$p
-  need share/man/man1/$p.1
+  need share/man/man1/$p.1.gz
+  gzip -t "$stage/usr/share/man/man1/$p.1.gz" 2>/dev/null || { echo "not gzip: $p.1.gz"; fail=1; }
   [ -x "$stage/usr/bin/$p" ] || { echo "not executable: /usr/bin/$p"; fail=1; }
 done
 need share/quellix/quellix.html
 need share/applications/quellix.desktop
 need share/doc/quellix/family-protocol.md
+need share/doc/quellix/copyright
 for s in 16 22 24 32 48 64; do need share/icons/hicolor/${s}x$s/apps/quellix.png; done
 grep -q '^Categories=System;Monitor;$' "$stage/usr/share/applications/quellix.desktop" || { echo "desktop entry lacks Categories"; fail=1; }
 if command -v desktop-file-validate >/dev/null; then

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -14,8 +15,11 @@ bool& ownserver() {
 class tneedsdisplay : public ::testing::Environment {
  public:
   void SetUp() override {
-    if (!ownserver() && !std::getenv("DISPLAY"))
-      GTEST_SKIP() << "these tests need an X display: DISPLAY is unset (make test starts Xvfb)";
+    if (!ownserver() && !std::getenv("DISPLAY")) {
+      // One line for the whole program: gtest would repeat a skip message per listing.
+      std::fputs("these tests need an X display: DISPLAY is unset (make test starts Xvfb)\n", stderr);
+      GTEST_SKIP();
+    }
   }
 };
 
