@@ -1,6 +1,7 @@
 // `make run` says which copy already runs instead of starting a second one.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -22,7 +23,10 @@ TEST(Running, NamesTheCopyThatHoldsTheLock) {
   EXPECT_EQ(running(name), "rc=0\n");
   tlockhandle h = createnamedlock(name);
   ASSERT_NE(h, nolock);
+  // The rule is per user across displays, so the line names the display the copy is on.
+  const char* display = std::getenv("DISPLAY");
   EXPECT_EQ(running(name), name + ": a copy is already running (process " + std::to_string(currentprocessid()) +
+                               ", display " + (display && *display ? display : "unknown") +
                                "); stop it first\nrc=1\n");
   releasenamedlock(h);
   EXPECT_EQ(running(name), "rc=0\n");  // the file left behind is no copy
