@@ -98,7 +98,7 @@ void tadvancedform::restoreplacement() {
   int clientwidth = read("clientwidth", defaultclientwidth);
   int clientheight = read("clientheight", defaultclientheight);
   // Garbage or a monitor that is gone must not lose the window: sizes within the desktop,
-  // and a window off every monitor comes back onto the nearest one.
+  // and the window wholly on the monitor it overlaps most (the nearest one when none).
   std::vector<tmonitor> monitors = desktop().monitors();
   trect all = monitors.empty() ? trect{0, 0, 8192, 8192} : monitors.front().bounds;
   for (const auto& m : monitors)
@@ -114,7 +114,7 @@ void tadvancedform::restoreplacement() {
   setTop(top);
   setClientWidth(clientwidth);
   setClientHeight(clientheight);
-  trect onscreen = keeponscreen(monitors, {Left(), Top(), Left() + Width(), Top() + Height()});
+  trect onscreen = keepwhollyon(monitors, {Left(), Top(), Left() + Width(), Top() + Height()});
   if (onscreen.left != Left() || onscreen.top != Top() || onscreen.width() != Width() ||
       onscreen.height() != Height())
     SetBounds(onscreen.left, onscreen.top, onscreen.width(), onscreen.height());

@@ -130,6 +130,9 @@ void Tmainform::defaultsizingbuttonClick(tobject*) {
   setClientWidth(size.x);
   setClientHeight(size.y);
   layoutpanels();
+  // A strip docked at the right edge and turned horizontal would run off its monitor.
+  trect r = keepwhollyon(desktop().monitors(), {Left(), Top(), Left() + Width(), Top() + Height()});
+  if (r.left != Left() || r.top != Top()) SetBounds(r.left, r.top, Width(), Height());
 }
 
 // To the edges of the monitor the window is on (the one it overlaps most).

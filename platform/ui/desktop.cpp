@@ -42,9 +42,20 @@ trect keeponscreen(const std::vector<tmonitor>& monitors, const trect& r) {
     if (overlap(m.bounds, r) > 0) return r;
   if (monitors.empty()) return r;
   tmonitor m = nearestmonitor(monitors, r);
-  trect area = m.workarea.empty() ? m.bounds : m.workarea;
+  return fitinside(r, m.workarea.empty() ? m.bounds : m.workarea);
+}
+
+trect fitinside(const trect& r, const trect& area) {
   int w = std::min(r.width(), area.width()), h = std::min(r.height(), area.height());
   int left = std::clamp(r.left, area.left, area.right - w);
   int top = std::clamp(r.top, area.top, area.bottom - h);
   return {left, top, left + w, top + h};
+}
+
+trect keepwhollyon(const std::vector<tmonitor>& monitors, const trect& r) {
+  if (monitors.empty()) return r;
+  tmonitor m = nearestmonitor(monitors, r);
+  trect work = m.workarea.empty() ? m.bounds : m.workarea;
+  trect area{m.bounds.left, m.bounds.top, std::max(work.right, m.bounds.left + 1), std::max(work.bottom, m.bounds.top + 1)};
+  return fitinside(r, area);
 }

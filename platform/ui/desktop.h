@@ -47,3 +47,8 @@ tmonitor nearestmonitor(const std::vector<tmonitor>& monitors, const trect& r);
 // The rectangle moved (and cut down when larger) onto the work area of the nearest monitor when
 // it lies entirely outside every monitor; unchanged otherwise.
 trect keeponscreen(const std::vector<tmonitor>& monitors, const trect& r);
+// The rectangle moved the least distance to lie wholly inside the area, cut down where larger.
+trect fitinside(const trect& r, const trect& area);
+// The rectangle wholly on the monitor it overlaps most: inside the monitor's top and left edges
+// and its work area's right and bottom edges, where docking puts it.
+trect keepwhollyon(const std::vector<tmonitor>& monitors, const trect& r);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/fonts/fontengine.h"
+#include "platform/ui/desktop.h"
 #include "platform/ui/menu.h"
 #include "platform/x11/fltkfonts.h"
 #include "platform/x11/xdisplay.h"
@@ -66,13 +67,36 @@ void build(std::vector<Fl_Menu_Item>& out, tmenuitem* parent) {
   }
 }
 
+// FLTK keeps a menu inside the whole screen by its own reckoning, which can run
+// a tall menu past the bottom and over the panels: every menu window shown
+// (submenus included) is moved wholly into its monitor's work area.
+void fitmenus(const Fl_Window* anchor) {
+  std::vector<tmonitor> monitors;
+  for (Fl_Window* w = Fl::first_window(); w; w = Fl::next_window(w)) {
+    if (w == anchor || !w->shown() || !dynamic_cast<Fl_Menu_Window*>(w) || w->w() <= 1 || w->h() <= 1) continue;
+    if (monitors.empty()) monitors = desktop().monitors();
+    trect r{w->x(), w->y(), w->x() + w->w(), w->y() + w->h()};
+    tmonitor m = nearestmonitor(monitors, r);
+    trect fit = fitinside(r, m.workarea.empty() ? m.bounds : m.workarea);
+    if (fit.left != r.left || fit.top != r.top) w->position(fit.left, fit.top);
+  }
+}
+
+const Fl_Window*& openanchor() {
+  static const Fl_Window* a = nullptr;
+  return a;
+}
+
 // FLTK matches an access letter case-sensitively unless Alt is held; the
 // captions carry capitals, so a plain letter typed into an open menu is
 // taken as its capital.
 int menudispatch(int event, Fl_Window* w) {
   if ((event == FL_KEYBOARD || event == FL_SHORTCUT) && Fl::e_length == 1 && Fl::e_text)
     Fl::e_text[0] = char(std::toupper(static_cast<unsigned char>(Fl::e_text[0])));
-  return Fl::handle_(event, w);
+  int handled = Fl::handle_(event, w);
+  // An event may have opened a submenu.
+  fitmenus(openanchor());
+  return handled;
 }
 
 class tfltkmenuhost : public tmenuhost {
@@ -103,7 +127,13 @@ class tfltkmenuhost : public tmenuhost {
     Fl::e_y = Fl::e_y_root = y;
     Fl_Event_Dispatch before = Fl::event_dispatch();
     Fl::event_dispatch(menudispatch);
+    openanchor() = &anchor;
+    // The first wait inside the menu's loop runs this, once its window is shown.
+    auto fitfirst = [](void* a) { fitmenus(static_cast<const Fl_Window*>(a)); };
+    Fl::add_timeout(0.0, fitfirst, &anchor);
     const Fl_Menu_Item* picked = items.data()->popup(x, y);
+    Fl::remove_timeout(fitfirst, &anchor);
+    openanchor() = nullptr;
     Fl::event_dispatch(before);
     if (focus != None && focus != PointerRoot) {
       XSetInputFocus(fl_display, focus, RevertToParent, CurrentTime);

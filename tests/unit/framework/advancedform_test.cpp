@@ -73,8 +73,10 @@ TEST_F(AdvancedForm, GarbagePlacementNeverLosesTheWindow) {
       // Off every monitor (one removed since): onto the nearest work area, keeping the size.
       {{"left,3000", "top,200"}, {980, 200, 1280, 240}},
       {{"left,-5000", "top,-5000"}, {0, 0, 300, 40}},
-      // Partly on screen is left alone.
-      {{"left,1200", "top,790"}, {1200, 790, 1500, 830}},
+      // Partly off its monitor: wholly back on, inside the work area's right and bottom edges
+      // (a strip with 10 pixels in sight is as good as lost).
+      {{"left,1200", "top,790"}, {980, 730, 1280, 770}},
+      {{"left,-100", "top,-10"}, {0, 0, 300, 40}},
       // A huge or negative size is held to the desktop and the 16 x 16 minimum.
       {{"left,0", "top,0", "clientwidth,99999999", "clientheight,-7"}, {0, 0, 1280, 16}},
       {{"left,2147483647", "top,-2147483648"}, {980, 0, 1280, 40}},

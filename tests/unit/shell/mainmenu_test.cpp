@@ -303,6 +303,30 @@ TEST_F(MainMenu, DockingUsesTheScreenEdgeAtTopAndLeftAndTheWorkAreaElsewhere) {
   }
 }
 
+TEST_F(MainMenu, ALayoutChangeKeepsTheStripWhollyOnItsMonitor) {
+  create();
+  form->Show();
+  desk.screens = {{{0, 0, 1280, 800}, {0, 0, 1280, 770}}};
+  form->setvertical(true);
+  // Docked at the right edge and at the bottom while vertical.
+  menus.choosename = "KR1";
+  form->MainPopupMenu->Popup(0, 0);
+  menus.choosename = "KB1";
+  form->MainPopupMenu->Popup(0, 0);
+  ASSERT_EQ(form->Left() + form->Width(), 1280);
+  const int top = form->Top();
+  form->setvertical(false);
+  // Moved back only as far as needed: its right edge on the monitor's, its top where it was.
+  EXPECT_EQ(form->Left() + form->Width(), 1280);
+  EXPECT_EQ(form->Top(), top);
+  EXPECT_GT(form->Width(), form->Height());
+  // The default size is a layout change too, and the strip's place stays where it fits.
+  form->SetBounds(100, 100, 600, 300);
+  form->defaultsizingbuttonClick(form.get());
+  EXPECT_EQ(form->Left(), 100);
+  EXPECT_EQ(form->Top(), 100);
+}
+
 TEST_F(MainMenu, TransparencyTogglesFollowTheCpuPanel) {
   create();
   form->freememorysizepanel->setTransparentBackground(false);

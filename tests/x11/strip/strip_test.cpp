@@ -144,6 +144,31 @@ TEST_F(strip, RightClickOpensTheMenuAndItsLettersChooseACommand) {
   EXPECT_EQ(geometry().x, 40);
 }
 
+TEST_F(strip, AMenuOpenedNearTheBottomLiesWhollyOnTheScreen) {
+  const int height = DisplayHeight(d, DefaultScreen(d)), width = DisplayWidth(d, DefaultScreen(d));
+  profile("mainform", "firstboot,0\r\nleft," + std::to_string(width - 400) + "\r\ntop," + std::to_string(height - 44) +
+                          "\r\n");
+  start();
+  ASSERT_TRUE(started);
+  XRectangle g = geometry();
+  std::set<Window> before = overrides();
+  xdotool("mousemove " + std::to_string(g.x + g.width - 10) + " " + std::to_string(g.y + g.height - 6) + " click 3");
+  ASSERT_TRUE(until([&] { return overrides().size() > before.size(); })) << "no menu opened";
+  // Every item, the last (終了) included, is on the screen: the menu is moved up, not cut.
+  auto inside = [&] {
+    for (Window m : overrides()) {
+      if (before.count(m)) continue;
+      XWindowAttributes a;
+      if (!XGetWindowAttributes(d, m, &a) || a.y < 0 || a.y + a.height > height || a.x + a.width > width) return false;
+    }
+    return true;
+  };
+  EXPECT_TRUE(until(inside));
+  screenshot("strip-menu-bottom");
+  xdotool("key Escape");
+  EXPECT_TRUE(until([&] { return overrides().size() == before.size(); }));
+}
+
 TEST_F(strip, EscAndShiftF10OpenTheMenuAtTheWindowsCorner) {
   start();
   ASSERT_TRUE(started);
