@@ -9,10 +9,6 @@
 #include "util/systemhelpers.h"
 #include "util/texthelpers.h"
 
-namespace {
-constexpr std::size_t tiplength = 63;
-}
-
 tprimaryform::tprimaryform(tcomponent* owner) : tadvancedform(owner) {
   // StartUp decides whether the window shows, not the message loop.
   application()->ShowMainForm = false;
@@ -45,7 +41,7 @@ void tprimaryform::Loaded() {
   trayicondata = trayiconfactory()(this);
   if (versiondialogalias) {
     trayicondata->seticon(versiondialogalias->SmallIcon());
-    trayicondata->settip(cuttip(versiondialogalias->ApplicationTitle()));
+    trayicondata->settip(versiondialogalias->ApplicationTitle());
   }
   setstayontop(profile ? profile->readbool("stayontop", false) : false);
   settaskbarvisible(profile ? profile->readbool("taskbarvisible", false) : false);
@@ -138,7 +134,7 @@ std::intptr_t tprimaryform::TrayWndProc(unsigned msg, std::uintptr_t, std::intpt
   if (msg != WM_USER) return 0;
   switch (unsigned(lparam)) {
     case WM_MOUSEMOVE:
-      if (trayicondata) trayicondata->settip(cuttip(traytiptext));
+      if (trayicondata) trayicondata->settip(traytiptext);
       break;
     case WM_LBUTTONDOWN:
       if (!loadcompleted || !Enabled()) break;
@@ -160,17 +156,6 @@ std::intptr_t tprimaryform::TrayWndProc(unsigned msg, std::uintptr_t, std::intpt
 }
 
 void tprimaryform::PopupTrayMenu(int, int) {}
-
-std::string tprimaryform::cuttip(const std::string& text) {
-  std::size_t chars = 0, i = 0;
-  while (i < text.size() && chars < tiplength) {
-    auto b = static_cast<unsigned char>(text[i]);
-    std::size_t len = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 1;
-    i = std::min(text.size(), i + len);
-    ++chars;
-  }
-  return text.substr(0, i);
-}
 
 bool tprimaryform::startediconic() {
   for (int i = 1; i <= paramcount(); ++i)

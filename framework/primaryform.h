@@ -53,8 +53,6 @@ class tprimaryform : public tadvancedform, private ttrayiconowner {
   // True while hidden as an icon in the taskbar for want of a notification area.
   bool iconifiedfortray() const { return iconified_; }
 
-  // The first 63 characters of a tip text.
-  static std::string cuttip(const std::string& text);
   // Started as an icon: "-iconic" / "--iconic" among the arguments (the desktop's convention).
   static bool startediconic();
 

@@ -14,6 +14,7 @@
 
 #include "platform/graphics/canvas.h"
 #include "platform/ui/desktop.h"
+#include "platform/ui/tiptext.h"
 #include "platform/x11/errortrap.h"
 #include "platform/x11/fltkloop.h"
 #include "platform/x11/xatoms.h"
@@ -336,14 +337,25 @@ class txtrayicon : public ttrayicon {
       hidetip();
       return;
     }
-    tcanvas measure;
-    tsize extent = measure.TextExtent(tip_);
-    int w = extent.cx + 8, h = extent.cy + 4;
+    // The whole text, its lines broken at a readable width (and never past the monitor).
+    trect area = nearestmonitor(desktop().monitors(), {pointer_.x, pointer_.y, pointer_.x + 1, pointer_.y + 1}).bounds;
     int screen = DefaultScreen(d_);
-    int sw = DisplayWidth(d_, screen), sh = DisplayHeight(d_, screen);
-    // Below the pointer, or above it near the bottom of the screen; always on screen.
-    int x = std::clamp(pointer_.x - w / 2, 0, std::max(0, sw - w));
-    int y = pointer_.y + 20 + h <= sh ? pointer_.y + 20 : std::max(0, pointer_.y - 8 - h);
+    if (area.empty()) area = {0, 0, DisplayWidth(d_, screen), DisplayHeight(d_, screen)};
+    tcanvas measure;
+    tiplines_ = tiplines(tip_, std::clamp(area.width() - 10, 40, 480), [&](const std::string& t) { return measure.TextWidth(t); });
+    lineheight_ = measure.TextHeight("Ag");
+    int w = 0;
+    for (const auto& line : tiplines_) w = std::max(w, measure.TextWidth(line));
+    w += 8;
+    // With the window's one-pixel border on each side.
+    w += 2;
+    int h = lineheight_ * int(tiplines_.size()) + 4 + 2;
+    // Below the pointer, or above it near the bottom of the monitor; always on it.
+    trect at = fitinside({pointer_.x - w / 2, pointer_.y + 20, pointer_.x - w / 2 + w, pointer_.y + 20 + h}, area);
+    if (pointer_.y + 20 + h > area.bottom) at = fitinside({at.left, pointer_.y - 8 - h, at.right, pointer_.y - 8}, area);
+    int x = at.left, y = at.top;
+    w = at.width() - 2;
+    h = at.height() - 2;
     if (!tipwindow_) {
       XSetWindowAttributes a{};
       a.override_redirect = True;
@@ -377,7 +389,7 @@ class txtrayicon : public ttrayicon {
     c.FillRect({0, 0, tipw_, tiph_});
     c.Brush().setStyle(bsClear);
     c.Font().setColor(clBlack);
-    c.TextOut(4, 2, tip_);
+    for (std::size_t i = 0; i < tiplines_.size(); ++i) c.TextOut(4, 2 + int(i) * lineheight_, tiplines_[i]);
     int screen = DefaultScreen(d_);
     Visual* v = DefaultVisual(d_, screen);
     XImage* img = XCreateImage(d_, v, unsigned(DefaultDepth(d_, screen)), ZPixmap, 0, nullptr, unsigned(tipw_),
@@ -418,6 +430,8 @@ class txtrayicon : public ttrayicon {
   int retries_ = 0;
   ticonimage icon_;
   std::string tip_;
+  std::vector<std::string> tiplines_;
+  int lineheight_ = 0;
   tpoint pointer_;
 };
 

@@ -165,20 +165,18 @@ TEST_F(PrimaryForm, RightClickPopsUpTheWindowsMenuAtThePointer) {
   f.PopupMenu = nullptr;
 }
 
-TEST_F(PrimaryForm, TipTextIsCutToSixtyThreeCharacters) {
+TEST_F(PrimaryForm, TipTextIsHandedOnWhole) {
+  // The tip window is ours: nothing limits it to the 63 characters of the system's field, so
+  // the last readings (free memory) are not lost.
   trecordingform f;
   auto* icon = tfaketrayicon::last();
-  f.traytiptext = std::string(70, 'x');
-  icon->send(WM_MOUSEMOVE);
-  EXPECT_EQ(icon->tip, std::string(63, 'x'));
-  f.traytiptext = "CPU 5% " + std::string(60, 'a') + "空き";
-  icon->send(WM_MOUSEMOVE);
-  EXPECT_EQ(icon->tip, "CPU 5% " + std::string(56, 'a'));
   std::string japanese;
   for (int i = 0; i < 70; ++i) japanese += "空";
-  f.traytiptext = japanese;
-  icon->send(WM_MOUSEMOVE);
-  EXPECT_EQ(icon->tip.size(), 63u * 3);
+  for (const std::string& text : {std::string(200, 'x'), "CPU 5% " + std::string(60, 'a') + "空き", japanese}) {
+    f.traytiptext = text;
+    icon->send(WM_MOUSEMOVE);
+    EXPECT_EQ(icon->tip, text);
+  }
 }
 
 TEST_F(PrimaryForm, AboutComponentGivesCaptionTipAndIcon) {

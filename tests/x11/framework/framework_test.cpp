@@ -305,10 +305,34 @@ TEST_F(XFramework, HiddenWindowDocksItsIconAndAClickBringsItBack) {
   pump(0.3);
   trect r = screenrect(icon);
   EXPECT_EQ(r.width(), 22) << "the notification area sized the icon";
-  // The pointer rests on the icon: the tooltip shows the tip text.
-  f.traytiptext = "Quellix CPU 12% メモリ 340MB";
+  // The pointer rests on the icon: the tooltip shows the whole tip text, in lines, on the screen.
+  std::string tip = "Quellix CPU 12% メモリ 340MB";
+  for (int i = 0; i < 8; ++i) tip += " Free: 15,608,314KB";
+  f.traytiptext = tip;
   run({"xdotool", "mousemove", std::to_string(r.left + r.width() / 2), std::to_string(r.top + r.height() / 2)});
-  pump(1.0);
+  auto tipwindow = [&]() -> Window {
+    Window rr = 0, parent = 0, *kids = nullptr;
+    unsigned n = 0;
+    Window found = 0;
+    if (XQueryTree(d, DefaultRootWindow(d), &rr, &parent, &kids, &n))
+      for (unsigned i = 0; i < n; ++i) {
+        XWindowAttributes a;
+        if (XGetWindowAttributes(d, kids[i], &a) && a.override_redirect && a.map_state == IsViewable && a.width > 100)
+          found = kids[i];
+      }
+    if (kids) XFree(kids);
+    return found;
+  };
+  Window tipw = 0;
+  ASSERT_TRUE(until([&] { return (tipw = tipwindow()) != 0; })) << "no tooltip";
+  trect t = screenrect(tipw);
+  const int sw = DisplayWidth(d, DefaultScreen(d)), sh = DisplayHeight(d, DefaultScreen(d));
+  EXPECT_GE(t.left, 0);
+  EXPECT_GE(t.top, 0);
+  EXPECT_LE(t.right, sw);
+  EXPECT_LE(t.bottom, sh);
+  // Eight readings do not fit one readable line: the text goes on in further lines, not cut.
+  EXPECT_GE(t.height(), 3 * 12) << t.width() << "x" << t.height();
   screenshot("quellix-tray-docked.png");
   run({"xdotool", "click", "1"});
   ASSERT_TRUE(until([&] { return f.Visible() && viewable(f.Handle()); }));
