@@ -14,23 +14,11 @@
 
 #include "platform/ui/screen.h"
 #include "platform/x11/errortrap.h"
+#include "platform/x11/x11windows.h"
 #include "platform/x11/xatoms.h"
 #include "platform/x11/xdisplay.h"
 
 namespace {
-
-Window readwindowproperty(Display* d, Window w, Atom prop) {
-  Atom type = None;
-  int format = 0;
-  unsigned long n = 0, after = 0;
-  unsigned char* data = nullptr;
-  Window result = None;
-  if (XGetWindowProperty(d, w, prop, 0, 1, False, XA_WINDOW, &type, &format, &n, &after, &data) == Success &&
-      data && format == 32 && n == 1)
-    result = Window(reinterpret_cast<unsigned long*>(data)[0]);
-  if (data) XFree(data);
-  return result;
-}
 
 class tx11desktop : public tdesktop {
  public:
@@ -63,14 +51,7 @@ class tx11desktop : public tdesktop {
 
   bool haswindowmanager() override {
     Display* d = xdisplay();
-    if (!d) return false;
-    Window root = DefaultRootWindow(d);
-    txerrortrap trap(d);
-    Window check = readwindowproperty(d, root, xatom("_NET_SUPPORTING_WM_CHECK"));
-    if (check == None) return false;
-    // A window manager that ended leaves its property behind, naming a window that is gone.
-    Window self = readwindowproperty(d, check, xatom("_NET_SUPPORTING_WM_CHECK"));
-    return !trap.failed() && self == check;
+    return d && x11haswindowmanager(d);
   }
 
   bool hastray() override {

@@ -3,11 +3,15 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
-#include <memory>
 #include <utility>
+#include <vector>
 
+#include "platform/x11/xatoms.h"
 #include "platform/x11/xdisplay.h"
+#include "platform/x11/xproperty.h"
 
 namespace {
 
@@ -37,41 +41,19 @@ class tx11screen : public tscreeninfo {
     int screen = DefaultScreen(d);
     Window root = RootWindow(d, screen);
     trect whole{0, 0, DisplayWidth(d, screen), DisplayHeight(d, screen)};
-    long desktop = 0;
-    {
-      std::unique_ptr<long[]> v;
-      unsigned long n = 0;
-      if (readcardinals(d, root, "_NET_CURRENT_DESKTOP", v, n) && n >= 1) desktop = v[0];
-    }
-    std::unique_ptr<long[]> v;
-    unsigned long n = 0;
-    if (!readcardinals(d, root, "_NET_WORKAREA", v, n) || n < 4) return whole;
-    unsigned long at = (desktop >= 0 && (unsigned long)(desktop + 1) * 4 <= n) ? desktop * 4 : 0;
-    trect r{int(v[at]), int(v[at + 1]), int(v[at] + v[at + 2]), int(v[at + 1] + v[at + 3])};
+    unsigned long desktop = 0;
+    x11readlong(d, root, xatom("_NET_CURRENT_DESKTOP"), XA_CARDINAL, desktop);
+    std::vector<unsigned long> items;
+    if (!x11readlongs(d, root, xatom("_NET_WORKAREA"), XA_CARDINAL, items, 1024) || items.size() < 4) return whole;
+    // Four cardinals a desktop; the first desktop's where the current one has none.
+    std::size_t at = desktop < items.size() / 4 ? std::size_t(desktop) * 4 : 0;
+    // A cardinal is 32 bits: coordinates beyond 2^31 are negative ones; an edge past the
+    // int range is held to it.
+    auto v = [&](std::size_t i) { return std::int64_t(std::int32_t(std::uint32_t(items[at + i]))); };
+    auto edge = [](std::int64_t e) { return int(std::clamp<std::int64_t>(e, INT32_MIN, INT32_MAX)); };
+    trect r{edge(v(0)), edge(v(1)), edge(v(0) + v(2)), edge(v(1) + v(3))};
     if (r.empty()) return whole;
     return r;
-  }
-
- private:
-  static bool readcardinals(Display* d, Window w, const char* name, std::unique_ptr<long[]>& out,
-                            unsigned long& count) {
-    Atom prop = XInternAtom(d, name, True);
-    if (prop == None) return false;
-    Atom type = None;
-    int format = 0;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(d, w, prop, 0, 1024, False, XA_CARDINAL, &type, &format, &count, &after,
-                           &data) != Success)
-      return false;
-    bool ok = data && type == XA_CARDINAL && format == 32 && count > 0;
-    if (ok) {
-      // Format-32 items arrive as longs whatever the size of long.
-      out.reset(new long[count]);
-      for (unsigned long i = 0; i < count; ++i) out[i] = reinterpret_cast<long*>(data)[i];
-    }
-    if (data) XFree(data);
-    return ok;
   }
 };
 

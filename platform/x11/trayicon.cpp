@@ -19,6 +19,7 @@
 #include "platform/x11/fltkloop.h"
 #include "platform/x11/xatoms.h"
 #include "platform/x11/xdisplay.h"
+#include "platform/x11/xproperty.h"
 
 namespace {
 
@@ -116,19 +117,11 @@ class txtrayicon : public ttrayicon {
 
   // The visual the notification area asks its icons to use, when it is a 32-bit one with alpha.
   Visual* trayvisual(Window tray) {
-    Atom type = None;
-    int format = 0;
-    unsigned long n = 0, after = 0;
-    unsigned char* data = nullptr;
-    VisualID id = 0;
+    unsigned long id = 0;
     txerrortrap trap(d_);
-    if (XGetWindowProperty(d_, tray, xatom("_NET_SYSTEM_TRAY_VISUAL"), 0, 1, False, XA_VISUALID, &type, &format,
-                           &n, &after, &data) == Success && data && format == 32 && n == 1)
-      id = VisualID(reinterpret_cast<unsigned long*>(data)[0]);
-    if (data) XFree(data);
-    if (!id) return nullptr;
+    if (!x11readlong(d_, tray, xatom("_NET_SYSTEM_TRAY_VISUAL"), XA_VISUALID, id) || !id) return nullptr;
     XVisualInfo want{};
-    want.visualid = id;
+    want.visualid = VisualID(id);
     int count = 0;
     Visual* found = nullptr;
     if (XVisualInfo* info = XGetVisualInfo(d_, VisualIDMask, &want, &count)) {

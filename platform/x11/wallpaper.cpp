@@ -7,10 +7,12 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "platform/x11/errortrap.h"
 #include "platform/x11/x11windows.h"
 #include "platform/x11/xatoms.h"
+#include "platform/x11/xproperty.h"
 #include "platform/x11/xdisplay.h"
 
 namespace {
@@ -92,36 +94,16 @@ bool paintdrawable(Display* d, Drawable drawable, int ox, int oy, const tchannel
 Pixmap rootpixmap(Display* d) {
   Window root = DefaultRootWindow(d);
   for (const char* name : {"_XROOTPMAP_ID", "ESETROOT_PMAP_ID"}) {
-    Atom prop = xatom(name);
-    Atom type = None;
-    int format = 0;
-    unsigned long n = 0, after = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(d, root, prop, 0, 1, False, XA_PIXMAP, &type, &format, &n, &after, &data) != Success)
-      continue;
-    Pixmap p = None;
-    if (data && type == XA_PIXMAP && format == 32 && n == 1) p = Pixmap(reinterpret_cast<unsigned long*>(data)[0]);
-    if (data) XFree(data);
-    if (p != None) return p;
+    unsigned long p = None;
+    if (x11readlong(d, root, xatom(name), XA_PIXMAP, p) && p != None) return Pixmap(p);
   }
   return None;
 }
 
 bool isdesktoptype(Display* d, Window w) {
-  Atom type = None;
-  int format = 0;
-  unsigned long n = 0, after = 0;
-  unsigned char* data = nullptr;
-  if (XGetWindowProperty(d, w, xatom("_NET_WM_WINDOW_TYPE"), 0, 16, False, XA_ATOM, &type, &format, &n, &after,
-                         &data) != Success)
-    return false;
-  bool desktop = false;
-  if (data && type == XA_ATOM && format == 32) {
-    const Atom want = xatom("_NET_WM_WINDOW_TYPE_DESKTOP");
-    for (unsigned long i = 0; i < n; ++i) desktop |= reinterpret_cast<unsigned long*>(data)[i] == want;
-  }
-  if (data) XFree(data);
-  return desktop;
+  std::vector<unsigned long> types;
+  x11readlongs(d, w, xatom("_NET_WM_WINDOW_TYPE"), XA_ATOM, types, 16);
+  return std::find(types.begin(), types.end(), xatom("_NET_WM_WINDOW_TYPE_DESKTOP")) != types.end();
 }
 
 class tx11wallpaper : public twallpaper {
@@ -176,24 +158,15 @@ class tx11wallpaper : public twallpaper {
   // requests however many windows there are; without one, every top-level
   // window is asked.
   static Window finddesktopwindow(Display* d) {
-    Atom type = None;
-    int format = 0;
-    unsigned long n = 0, after = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(d, DefaultRootWindow(d), xatom("_NET_CLIENT_LIST_STACKING"), 0, 4096, False, XA_WINDOW,
-                           &type, &format, &n, &after, &data) == Success &&
-        data && type == XA_WINDOW && format == 32 && n > 0) {
-      const auto* stacking = reinterpret_cast<const unsigned long*>(data);
-      Window found = None;
-      for (unsigned long i = 0; i < n && found == None; ++i) {
-        Window w = Window(stacking[i]);
-        if (!isdesktoptype(d, w)) break;
-        if (viewable(d, w)) found = w;
+    std::vector<unsigned long> stacking;
+    if (x11readlongs(d, DefaultRootWindow(d), xatom("_NET_CLIENT_LIST_STACKING"), XA_WINDOW, stacking, 4096) &&
+        !stacking.empty()) {
+      for (unsigned long w : stacking) {
+        if (!isdesktoptype(d, Window(w))) break;
+        if (viewable(d, Window(w))) return Window(w);
       }
-      XFree(data);
-      return found;
+      return None;
     }
-    if (data) XFree(data);
     for (std::uint64_t w : x11toplevelwindows(d))
       if (viewable(d, Window(w)) && isdesktoptype(d, Window(w))) return Window(w);
     return None;

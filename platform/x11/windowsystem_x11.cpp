@@ -18,6 +18,7 @@
 #include "platform/x11/x11windows.h"
 #include "platform/x11/xatoms.h"
 #include "platform/x11/xdisplay.h"
+#include "platform/x11/xproperty.h"
 
 namespace {
 
@@ -53,15 +54,18 @@ class tx11windowsystem : public twindowsystem {
     txerrortrap trap(d);
     XWindowAttributes a;
     Status ok = XGetWindowAttributes(d, Window(w), &a);
-    return !trap.failed() && ok && a.map_state != IsUnmapped;
+    if (trap.failed() || !ok) return false;
+    // Window managers unmap a minimised window; it is still shown in the taskbar, as
+    // an iconic window is on the desktop the program comes from.
+    return a.map_state != IsUnmapped || x11wmstate(d, Window(w)) == IconicState;
   }
 
   hwnd getowner(hwnd w) override {
     Display* d = display();
     if (!d || w == 0) return 0;
     txerrortrap trap(d);
-    Window owner = None;
-    Status ok = XGetTransientForHint(d, Window(w), &owner);
+    unsigned long owner = None;
+    bool ok = x11readwindowproperty(d, Window(w), XA_WM_TRANSIENT_FOR, owner);
     if (trap.failed() || !ok) return 0;
     return owner;
   }
@@ -72,17 +76,18 @@ class tx11windowsystem : public twindowsystem {
     txerrortrap trap(d);
     std::string text;
     if (!x11readutf8property(d, Window(w), atom(d, "_NET_WM_NAME"), text)) {
-      XTextProperty prop{};
-      if (XGetWMName(d, Window(w), &prop) && prop.value) {
+      std::string bytes;
+      Atom encoding = None;
+      if (x11readbytes(d, Window(w), XA_WM_NAME, AnyPropertyType, bytes, 4096, &encoding)) {
+        XTextProperty prop{reinterpret_cast<unsigned char*>(bytes.data()), encoding, 8, bytes.size()};
         char** list = nullptr;
         int count = 0;
         if (Xutf8TextPropertyToTextList(d, &prop, &list, &count) >= Success && list) {
           if (count > 0 && list[0]) text = list[0];
           XFreeStringList(list);
         } else {
-          text.assign(reinterpret_cast<char*>(prop.value), prop.nitems);
+          text = bytes;
         }
-        XFree(prop.value);
       }
     }
     if (trap.failed()) return {};

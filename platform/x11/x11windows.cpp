@@ -1,27 +1,17 @@
 #include "platform/x11/x11windows.h"
 
 #include <X11/Xatom.h>
+#include <X11/Xutil.h>
 
 #include "platform/x11/errortrap.h"
 #include "platform/x11/xatoms.h"
+#include "platform/x11/xproperty.h"
 
 namespace {
 
-bool hasproperty(Display* d, Window w, Atom property) {
-  Atom type = None;
-  int format = 0;
-  unsigned long count = 0, after = 0;
-  unsigned char* data = nullptr;
-  if (XGetWindowProperty(d, w, property, 0, 0, False, AnyPropertyType, &type, &format, &count, &after,
-                         &data) != Success)
-    return false;
-  if (data) XFree(data);
-  return type != None;
-}
-
 // Window managers put the client one or two levels inside their frame.
 Window findclient(Display* d, Window w, Atom wmstate, int depth) {
-  if (hasproperty(d, w, wmstate)) return w;
+  if (x11hasproperty(d, w, wmstate)) return w;
   if (depth >= 3) return None;
   Window root = None, parent = None;
   Window* kids = nullptr;
@@ -31,21 +21,6 @@ Window findclient(Display* d, Window w, Atom wmstate, int depth) {
   for (unsigned i = n; i-- > 0 && found == None;) found = findclient(d, kids[i], wmstate, depth + 1);
   if (kids) XFree(kids);
   return found;
-}
-
-bool readfirstitem(Display* d, Window w, Atom property, Atom wanted, unsigned long& value) {
-  Atom type = None;
-  int format = 0;
-  unsigned long count = 0, after = 0;
-  unsigned char* data = nullptr;
-  if (XGetWindowProperty(d, w, property, 0, 1, False, wanted, &type, &format, &count, &after, &data) !=
-      Success)
-    return false;
-  bool ok = data && type == wanted && format == 32 && count >= 1;
-  // Format-32 items arrive as longs whatever the size of long.
-  if (ok) value = reinterpret_cast<unsigned long*>(data)[0];
-  if (data) XFree(data);
-  return ok;
 }
 
 }  // namespace
@@ -73,27 +48,22 @@ std::vector<std::uint64_t> x11toplevelwindows(Display* d) {
 }
 
 bool x11readutf8property(Display* d, Window w, Atom property, std::string& text) {
-  Atom utf8 = xatom("UTF8_STRING");
-  Atom type = None;
-  int format = 0;
-  unsigned long count = 0, after = 0;
-  unsigned char* data = nullptr;
-  // 1024 longs is 4 KiB of text, far beyond any caption we keep.
-  if (XGetWindowProperty(d, w, property, 0, 1024, False, utf8, &type, &format, &count, &after, &data) !=
-      Success)
-    return false;
-  bool ok = data && type == utf8 && format == 8;
-  if (ok) text.assign(reinterpret_cast<char*>(data), count);
-  if (data) XFree(data);
-  return ok;
+  // 4 KiB of text, far beyond any caption we keep.
+  return x11readbytes(d, w, property, xatom("UTF8_STRING"), text, 4096);
 }
 
 bool x11readwindowproperty(Display* d, Window w, Atom property, unsigned long& value) {
-  return readfirstitem(d, w, property, XA_WINDOW, value);
+  return x11readlong(d, w, property, XA_WINDOW, value);
 }
 
 bool x11readcardinalproperty(Display* d, Window w, Atom property, unsigned long& value) {
-  return readfirstitem(d, w, property, XA_CARDINAL, value);
+  return x11readlong(d, w, property, XA_CARDINAL, value);
+}
+
+long x11wmstate(Display* d, Window w) {
+  unsigned long state = WithdrawnState;
+  if (!x11readlong(d, w, xatom("WM_STATE"), xatom("WM_STATE"), state)) return WithdrawnState;
+  return long(state);
 }
 
 bool x11haswindowmanager(Display* d) {

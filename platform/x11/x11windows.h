@@ -16,5 +16,8 @@ bool x11readutf8property(Display* d, Window w, Atom property, std::string& text)
 // A WINDOW or CARDINAL property's first item.
 bool x11readwindowproperty(Display* d, Window w, Atom property, unsigned long& value);
 bool x11readcardinalproperty(Display* d, Window w, Atom property, unsigned long& value);
+// The state a window manager gave the window (NormalState, IconicState);
+// WithdrawnState when it has none or one that is not a WM_STATE.
+long x11wmstate(Display* d, Window w);
 // A running window manager that follows the extended hints.
 bool x11haswindowmanager(Display* d);

@@ -9,6 +9,7 @@
 #include <X11/keysym.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -19,6 +20,8 @@
 #include "platform/x11/fltkloop.h"
 #include "platform/x11/xkeys.h"
 #include "platform/x11/xatoms.h"
+#include "platform/x11/xproperty.h"
+#include "platform/x11/x11windows.h"
 #include "platform/x11/xdisplay.h"
 #include "platform/x11/shmimage.h"
 
@@ -75,19 +78,9 @@ namespace {
 
 bool wmsupports(Atom a) {
   Display* d = xdisplay();
-  Atom type;
-  int format;
-  unsigned long n = 0, after;
-  unsigned char* data = nullptr;
-  bool found = false;
-  if (XGetWindowProperty(d, DefaultRootWindow(d), xatom("_NET_SUPPORTED"), 0, 4096, False, XA_ATOM, &type,
-                         &format, &n, &after, &data) == Success && data) {
-    auto* atoms = reinterpret_cast<Atom*>(data);
-    for (unsigned long i = 0; i < n; ++i)
-      if (atoms[i] == a) found = true;
-    XFree(data);
-  }
-  return found;
+  std::vector<unsigned long> atoms;
+  x11readlongs(d, DefaultRootWindow(d), xatom("_NET_SUPPORTED"), XA_ATOM, atoms, 4096);
+  return std::find(atoms.begin(), atoms.end(), a) != atoms.end();
 }
 
 class txformwindow : public tformwindow {
@@ -491,18 +484,7 @@ class txformwindow : public tformwindow {
     XFree(h);
   }
 
-  long wmstate() {
-    Atom type;
-    int format;
-    unsigned long n = 0, after;
-    unsigned char* data = nullptr;
-    long state = WithdrawnState;
-    if (XGetWindowProperty(d_, w_, xatom("WM_STATE"), 0, 2, False, AnyPropertyType, &type, &format, &n, &after,
-                           &data) == Success && data && format == 32 && n >= 1)
-      state = reinterpret_cast<long*>(data)[0];
-    if (data) XFree(data);
-    return state;
-  }
+  long wmstate() { return x11wmstate(d_, w_); }
 
   void sethints() {
     XSizeHints* h = XAllocSizeHints();

@@ -591,6 +591,42 @@ TEST_F(XFramework, WithoutAWindowManagerTheFormMovesItselfUnlessLocked) {
   EXPECT_TRUE(until([&] { return screenrect(w).left == start.left + 40 && screenrect(w).top == start.top + 30; }))
       << screenrect(w).left << "," << screenrect(w).top;
 }
+
+// Another client may set the root's list of supported hints in any form: only a list of atoms
+// (format 32) names a window manager's move, so without one the form still moves itself.
+TEST_F(XFramework, ASupportedListOfTheWrongFormOrTypeNamesNoWindowManagerMove) {
+  txform f;
+  f.OnMouseDown = [&](tobject*, tmousebutton, tshiftstate, int, int) { f.BeginMove(); };
+  f.StartUp();
+  Window w = f.Handle();
+  ASSERT_TRUE(until([&] { return viewable(w); }));
+  // The move hint's atom as the bytes or shorts of a long, as an over-read would take them.
+  unsigned long moveresize = atom("_NET_WM_MOVERESIZE");
+  struct tcase {
+    const char* what;
+    Atom type;
+    int format;
+    int items;
+  } cases[] = {{"format 8", XA_ATOM, 8, int(sizeof(long))},
+               {"format 16", XA_ATOM, 16, int(sizeof(long) / 2)},
+               {"a CARDINAL", XA_CARDINAL, 32, 1}};
+  for (const tcase& c : cases) {
+    XChangeProperty(d, DefaultRootWindow(d), atom("_NET_SUPPORTED"), c.type, c.format, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&moveresize), c.items);
+    XSync(d, False);
+    trect start = screenrect(w);
+    int x = start.left + 50, y = start.top + 20;
+    run({"xdotool", "mousemove", std::to_string(x), std::to_string(y), "mousedown", "1"});
+    pump(0.1);
+    run({"xdotool", "mousemove", std::to_string(x + 30), std::to_string(y + 20)});
+    EXPECT_TRUE(until([&] { return screenrect(w).left == start.left + 30 && screenrect(w).top == start.top + 20; }))
+        << c.what << ": " << screenrect(w).left << "," << screenrect(w).top;
+    run({"xdotool", "mouseup", "1"});
+    pump(0.1);
+  }
+  XDeleteProperty(d, DefaultRootWindow(d), atom("_NET_SUPPORTED"));
+  XSync(d, False);
+}
 }  // namespace
 
 namespace {

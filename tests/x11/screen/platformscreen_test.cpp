@@ -66,4 +66,36 @@ TEST_F(platformscreen, WorkAreaOfTheCurrentDesktopOrTheWholeScreen) {
   XSync(display, False);
 }
 
+TEST_F(platformscreen, AWorkAreaOfAnotherTypeFormatOrLengthIsNone) {
+  int screen = DefaultScreen(display);
+  trect whole{0, 0, DisplayWidth(display, screen), DisplayHeight(display, screen)};
+  std::vector<long> area{10, 20, 900, 600};
+  std::vector<short> shorts(area.begin(), area.end());
+  std::vector<char> bytes(area.begin(), area.end());
+  struct tcase {
+    const char* what;
+    Atom type;
+    int format;
+    unsigned char* data;
+    int items;
+  } cases[] = {{"format 16", XA_CARDINAL, 16, reinterpret_cast<unsigned char*>(shorts.data()), 4},
+               {"format 8", XA_CARDINAL, 8, reinterpret_cast<unsigned char*>(bytes.data()), 4},
+               {"an ATOM", XA_ATOM, 32, reinterpret_cast<unsigned char*>(area.data()), 4},
+               {"three items", XA_CARDINAL, 32, reinterpret_cast<unsigned char*>(area.data()), 3}};
+  for (const tcase& c : cases) {
+    XChangeProperty(display, root, workarea, c.type, c.format, PropModeReplace, c.data, c.items);
+    XSync(display, False);
+    EXPECT_EQ(screeninfo().workarea(), whole) << c.what;
+  }
+  // A desktop number in bytes is no desktop number: the first desktop's area.
+  setcardinals(workarea, {0, 0, 1000, 700, 10, 20, 900, 600});
+  char one = 1;
+  XChangeProperty(display, root, desktop, XA_CARDINAL, 8, PropModeReplace, reinterpret_cast<unsigned char*>(&one), 1);
+  XSync(display, False);
+  EXPECT_EQ(screeninfo().workarea(), (trect{0, 0, 1000, 700}));
+  XDeleteProperty(display, root, workarea);
+  XDeleteProperty(display, root, desktop);
+  XSync(display, False);
+}
+
 }  // namespace

@@ -238,6 +238,98 @@ long wmstateof(Display* d, Window w) {
   return state;
 }
 
+// Sets a property as another client may, in any type and format: each value
+// becomes one item of that format.
+void setproperty(Display* d, Window w, const char* name, const char* type, int format,
+                 const std::vector<long>& values) {
+  std::vector<char> bytes(values.begin(), values.end());
+  std::vector<short> shorts(values.begin(), values.end());
+  std::vector<long> longs = values;
+  unsigned char* data = format == 8    ? reinterpret_cast<unsigned char*>(bytes.data())
+                        : format == 16 ? reinterpret_cast<unsigned char*>(shorts.data())
+                                       : reinterpret_cast<unsigned char*>(longs.data());
+  XChangeProperty(d, w, XInternAtom(d, name, False), XInternAtom(d, type, False), format, PropModeReplace, data,
+                  int(values.size()));
+  XSync(d, False);
+}
+
+TEST(x11windows, PropertiesOfAnotherTypeOrFormatReadAsAbsent) {
+  Display* other = XOpenDisplay(nullptr);
+  ASSERT_NE(other, nullptr);
+  Window owner = XCreateSimpleWindow(other, DefaultRootWindow(other), 0, 0, 10, 10, 0, 0, 0);
+  twindowsystem& ws = windowsystem();
+  long pid = 4321;
+  struct tcase {
+    const char* property;
+    const char* type;
+    int format;
+    std::vector<long> values;
+    std::function<bool(hwnd)> absent;
+  } cases[] = {
+      {"_NET_WM_PID", "CARDINAL", 8, {0x21, 0x43, 0, 0, 0, 0, 0, 0}, [&](hwnd w) { return ws.getwindowprocessid(w) == 0; }},
+      {"_NET_WM_PID", "CARDINAL", 16, {pid}, [&](hwnd w) { return ws.getwindowprocessid(w) == 0; }},
+      {"_NET_WM_PID", "STRING", 32, {pid}, [&](hwnd w) { return ws.getwindowprocessid(w) == 0; }},
+      {"_NET_WM_PID", "CARDINAL", 32, {}, [&](hwnd w) { return ws.getwindowprocessid(w) == 0; }},
+      {"WM_TRANSIENT_FOR", "WINDOW", 8, {long(owner & 0xFF), long(owner >> 8 & 0xFF), long(owner >> 16 & 0xFF), 0},
+       [&](hwnd w) { return ws.getowner(w) == 0; }},
+      {"WM_TRANSIENT_FOR", "WINDOW", 16, {long(owner & 0xFFFF), long(owner >> 16)},
+       [&](hwnd w) { return ws.getowner(w) == 0; }},
+      {"WM_NAME", "STRING", 16, {'W', 'i', 'n', 'a', 'm', 'p'}, [&](hwnd w) { return ws.getwindowtext(w).empty(); }},
+      {"WM_NAME", "STRING", 32, {'W', 'i', 'n', 'a', 'm', 'p'}, [&](hwnd w) { return ws.getwindowtext(w).empty(); }},
+      {"_NET_WM_NAME", "UTF8_STRING", 32, {'W', 'i', 'n'}, [&](hwnd w) { return ws.getwindowtext(w).empty(); }},
+      {"WM_STATE", "WM_STATE", 8, {IconicState, 0}, [&](hwnd w) { return !ws.isvisible(w); }},
+      {"WM_STATE", "WM_STATE", 16, {IconicState, 0}, [&](hwnd w) { return !ws.isvisible(w); }},
+      {"WM_STATE", "CARDINAL", 32, {IconicState, 0}, [&](hwnd w) { return !ws.isvisible(w); }},
+  };
+  for (const tcase& c : cases) {
+    // A fresh unmapped window each time, with nothing else on it.
+    Window w = XCreateSimpleWindow(other, DefaultRootWindow(other), 0, 0, 10, 10, 0, 0, 0);
+    setproperty(other, w, c.property, c.type, c.format, c.values);
+    EXPECT_TRUE(c.absent(w)) << c.property << " as " << c.type << "/" << c.format;
+    XDestroyWindow(other, w);
+  }
+  // The same properties in their own form are read.
+  Window w = XCreateSimpleWindow(other, DefaultRootWindow(other), 0, 0, 10, 10, 0, 0, 0);
+  setproperty(other, w, "_NET_WM_PID", "CARDINAL", 32, {pid});
+  setproperty(other, w, "WM_TRANSIENT_FOR", "WINDOW", 32, {long(owner)});
+  setproperty(other, w, "WM_NAME", "STRING", 8, {'W', 'i', 'n', 'a', 'm', 'p'});
+  setproperty(other, w, "WM_STATE", "WM_STATE", 32, {IconicState, 0});
+  EXPECT_EQ(ws.getwindowprocessid(w), pid);
+  EXPECT_EQ(ws.getowner(w), owner);
+  EXPECT_EQ(ws.getwindowtext(w), "Winamp");
+  EXPECT_TRUE(ws.isvisible(w));
+  XCloseDisplay(other);
+}
+
+// A window manager unmaps a window it minimises; the window still counts as shown, and so
+// does Winamp while minimised.
+TEST(x11windows, AMinimisedWindowIsVisible) {
+  Display* other = XOpenDisplay(nullptr);
+  ASSERT_NE(other, nullptr);
+  Window player = XCreateSimpleWindow(other, DefaultRootWindow(other), 300, 200, 120, 80, 0, 0, 0xFFFFFF);
+  XStoreName(other, player, "1. Song - Winamp");
+  XMapWindow(other, player);
+  XSync(other, False);
+  twindowsystem& ws = windowsystem();
+  ASSERT_TRUE(waituntil([&] { return wmstateof(other, player) == NormalState && listed(player); }));
+  EXPECT_TRUE(winampexists());
+  XIconifyWindow(other, player, DefaultScreen(other));
+  XSync(other, False);
+  ASSERT_TRUE(waituntil([&] { return wmstateof(other, player) == IconicState; }));
+  XWindowAttributes a;
+  ASSERT_TRUE(XGetWindowAttributes(other, player, &a));
+  EXPECT_EQ(a.map_state, IsUnmapped);
+  EXPECT_TRUE(ws.isvisible(player));
+  EXPECT_TRUE(winampexists());
+  // Withdrawn, it is gone from the desktop.
+  XWithdrawWindow(other, player, DefaultScreen(other));
+  XSync(other, False);
+  EXPECT_TRUE(waituntil([&] { return !ws.isvisible(player); }));
+  EXPECT_FALSE(winampexists());
+  XCloseDisplay(other);
+  finalizesystemhelpers();
+}
+
 TEST(x11windows, TheRedrawExposesEveryWindowAndLeavesEachAsItWas) {
   // Another client's windows: one shown, one iconified by its window manager.
   Display* other = XOpenDisplay(nullptr);
