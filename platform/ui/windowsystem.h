@@ -13,6 +13,11 @@
 using hwnd = std::uint64_t;
 constexpr hwnd nowindow = 0;
 
+// The family's message numbers: the only ones a window of another process may
+// send ours. The rest (closing, system commands) are the program's own.
+constexpr unsigned firstfamilymessage = 1691, lastfamilymessage = 1710;
+constexpr bool isfamilymessage(unsigned msg) { return msg >= firstfamilymessage && msg <= lastfamilymessage; }
+
 // Something of this process that answers messages sent to one of its windows.
 struct tmessagereceiver {
   virtual ~tmessagereceiver() = default;

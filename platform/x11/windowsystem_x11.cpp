@@ -11,6 +11,7 @@
 #include <cstring>
 #include <deque>
 #include <map>
+#include <random>
 #include <utility>
 
 #include "platform/ui/windowsystem.h"
@@ -33,6 +34,13 @@ std::string cututf8(std::string s, std::size_t maxbytes) {
 
 class tx11windowsystem : public twindowsystem {
  public:
+  tx11windowsystem() {
+    // 32 bits each, as the wire carries them (Xlib hands them back sign-extended).
+    std::random_device random;
+    token_[0] = long(std::int32_t(random() | 1u));
+    token_[1] = long(std::int32_t(random()));
+  }
+
   std::vector<hwnd> enumwindows() override {
     Display* d = display();
     if (!d) return {};
@@ -270,6 +278,12 @@ class tx11windowsystem : public twindowsystem {
     e.xclient.data.l[0] = long(msg);
     e.xclient.data.l[1] = long(std::uint32_t(wparam));
     e.xclient.data.l[2] = long(std::int32_t(lparam));
+    // Our own windows tell our posts from other clients' by a number only this process knows
+    // (the server hands an event sent with an empty mask to the window's creator alone).
+    if (receivers_.count(w)) {
+      e.xclient.data.l[3] = token_[0];
+      e.xclient.data.l[4] = token_[1];
+    }
     // An empty event mask delivers to the client that created the window.
     Status ok = XSendEvent(d, Window(w), False, NoEventMask, &e);
     return !trap.failed() && ok;
@@ -282,14 +296,18 @@ class tx11windowsystem : public twindowsystem {
     auto* e = static_cast<XEvent*>(event);
     if (e->type != ClientMessage || e->xclient.message_type != self->messageatom_) return 0;
     auto it = self->receivers_.find(e->xclient.window);
-    if (it != self->receivers_.end())
-      it->second->receivemessage(unsigned(std::uint32_t(e->xclient.data.l[0])),
-                                 std::uint32_t(e->xclient.data.l[1]), std::int32_t(e->xclient.data.l[2]));
+    if (it == self->receivers_.end()) return 1;
+    unsigned msg = unsigned(std::uint32_t(e->xclient.data.l[0]));
+    bool ours = e->xclient.data.l[3] == self->token_[0] && e->xclient.data.l[4] == self->token_[1];
+    // Any client may send to any window: from others only the family's messages count.
+    if (!ours && !isfamilymessage(msg)) return 1;
+    it->second->receivemessage(msg, std::uint32_t(e->xclient.data.l[1]), std::int32_t(e->xclient.data.l[2]));
     return 1;
   }
 
   std::map<hwnd, tmessagereceiver*> receivers_;
   bool handlerinstalled_ = false;
+  long token_[2] = {0, 0};  // in the two last longs of our posts to our own windows
   Atom messageatom_ = None;
 };
 

@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "peer.h"
+#include "platform/ui/messages.h"
 #include "platform/ui/windowsystem.h"
 #include "support/run.h"
 #include "support/x11/x11server.h"
@@ -170,13 +171,22 @@ TEST(x11windows, FamilyMessagesBetweenProcesses) {
   EXPECT_EQ(r.got[1].wparam, 7u);
   EXPECT_EQ(r.got[1].lparam, -3);
 
-  // From another process, including a number FLTK would take for a close.
+  // Our own posts of any number arrive.
+  EXPECT_TRUE(ws.postmessage(ours, WM_SYSCOMMAND, SC_MOVE | HTCAPTION, 0));
+  ASSERT_TRUE(waituntil([&] { return r.got.size() == 3; }));
+  EXPECT_EQ(r.got[2].msg, WM_SYSCOMMAND);
+
+  // From another process only the family's numbers: neither a close, a system command, a
+  // number beside the family's range nor a number FLTK would take for a close reaches the window. They come before the family's
+  // message, so once that is in, every one of them has been handled.
   tpeer peer;
   long deleteatom = long(XInternAtom(fl_display, "WM_DELETE_WINDOW", False));
-  peer.command("send " + std::to_string(ours) + " " + std::to_string(deleteatom) + " 0 0");
+  for (unsigned msg : {WM_CLOSE, WM_SYSCOMMAND, unsigned(deleteatom), firstfamilymessage - 1, lastfamilymessage + 1})
+    peer.command("send " + std::to_string(ours) + " " + std::to_string(msg) + " " + std::to_string(SC_MOVE | HTCAPTION) +
+                 " 0");
   peer.command("send " + std::to_string(ours) + " 1692 0 0");
-  ASSERT_TRUE(waituntil([&] { return r.got.size() == 4; }));
-  EXPECT_EQ(r.got[2].msg, unsigned(deleteatom));
+  ASSERT_TRUE(waituntil([&] { return r.got.size() >= 4; }));
+  ASSERT_EQ(r.got.size(), 4u);
   EXPECT_EQ(r.got[3].msg, FM_TERMINATE);
   EXPECT_TRUE(own.shown());
 
