@@ -61,14 +61,9 @@ TEST_F(platformscreen, WorkAreaOfTheCurrentDesktopOrTheWholeScreen) {
   setcardinals(desktop, {0});
   setcardinals(workarea, {0, 0, 0, 0});
   EXPECT_EQ(screeninfo().workarea(), whole);
-  XDeleteProperty(display, root, workarea);
-  XDeleteProperty(display, root, desktop);
-  XSync(display, False);
-}
 
-TEST_F(platformscreen, AWorkAreaOfAnotherTypeFormatOrLengthIsNone) {
-  int screen = DefaultScreen(display);
-  trect whole{0, 0, DisplayWidth(display, screen), DisplayHeight(display, screen)};
+  // Another client's property of another type, format or length is none either. (One test for
+  // both: tests running beside each other share the root window.)
   std::vector<long> area{10, 20, 900, 600};
   std::vector<short> shorts(area.begin(), area.end());
   std::vector<char> bytes(area.begin(), area.end());
