@@ -27,7 +27,7 @@ void tcolordialogex::Loaded() {
   if (sep != std::string::npos) forcedirectories(file.substr(0, sep + 1));
   std::string content;
   try {
-    if (readwholefile(file, content)) CustomColors = tprofiler::splitlines(content);
+    if (tprofiler::readsettingsfile("customcolors_" + name(), content)) CustomColors = tprofiler::splitlines(content);
   } catch (const std::exception& e) {
     unreadable_ = true;
     std::fprintf(stderr, "quellix: custom colours not read: %s\n", e.what());

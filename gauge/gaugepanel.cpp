@@ -1,5 +1,7 @@
 #include "gauge/gaugepanel.h"
 
+#include <algorithm>
+
 #include "gauge/displayhelpers.h"
 #include "gauge/panelhost.h"
 #include "platform/graphics/bitmap.h"
@@ -22,6 +24,10 @@ std::string fontnamelimit(const std::string& name) {
   while (n > 0 && (static_cast<unsigned char>(name[n]) & 0xC0) == 0x80) --n;
   return name.substr(0, n);
 }
+
+// Font sizes as the font dialog offers them (1 to 999 points; a negative size is a cell height):
+// a hand-edited size of 2^31 would wrap in the conversion to pixels.
+std::int32_t fontsizelimit(std::int32_t size) { return std::clamp(size, -999, 999); }
 
 }  // namespace
 
@@ -217,12 +223,12 @@ void tgaugepanel::readprofile() {
   setVisible(p.readbool("visible", Visible()));
   setTitleColor(tcolor(p.readinteger("titlecolor", std::int32_t(FTitleColor))));
   FTitleFont->setName(fontnamelimit(p.readstring("titlefontname", FTitleFont->Name())));
-  FTitleFont->setSize(p.readinteger("titlefontsize", FTitleFont->Size()));
+  FTitleFont->setSize(fontsizelimit(p.readinteger("titlefontsize", FTitleFont->Size())));
   FTitleFont->setStyle(
       integertostyle(p.readinteger("titlefontstyle", styletointeger(FTitleFont->Style()))));
   setValueColor(tcolor(p.readinteger("valuecolor", std::int32_t(FValueColor))));
   FValueFont->setName(fontnamelimit(p.readstring("valuefontname", FValueFont->Name())));
-  FValueFont->setSize(p.readinteger("valuefontsize", FValueFont->Size()));
+  FValueFont->setSize(fontsizelimit(p.readinteger("valuefontsize", FValueFont->Size())));
   FValueFont->setStyle(
       integertostyle(p.readinteger("valuefontstyle", styletointeger(FValueFont->Style()))));
   setGaugeVisible(p.readbool("gaugevisible", true));

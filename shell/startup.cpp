@@ -8,6 +8,7 @@
 #include "platform/ui/display.h"
 #include "platform/ui/eventloop.h"
 #include "platform/os/programpath.h"
+#include "platform/os/terminal.h"
 #include "shell/_mainform.h"
 #include "shell/commandline.h"
 #include "util/profiler.h"
@@ -37,6 +38,8 @@ int runquellix() {
     tlockhandle mutex;
     ~tinstanceguard() { releaseinstancemutex(mutex); }
   } guard{createinstancemutex()};
+  // Saves that a kill cut short; a save another copy is writing now stays.
+  tprofiler::removeabandonedsaves();
   // Before any window shows: a session that ends now must still save.
   catchstopsignals();
   tapplication* app = application();
@@ -47,6 +50,9 @@ int runquellix() {
   auto* mainform = new Tmainform(app);
   app->CreateForm(mainform);
   mainform->StartUp();
+  // Standard error has said it already; a start from the desktop menu has no terminal to show it.
+  if (!tprofiler::readonlynotice().empty() && !isterminal(tstandardstream::error))
+    eventloop().post([app] { app->MessageBox(tprofiler::readonlynotice() + ".", "Quellix", MB_OK | MB_ICONINFORMATION); });
   app->Run();
   delete mainform;
   finalizesystemhelpers();
@@ -64,8 +70,10 @@ int quellixmain(int argc, char** argv) {
   try {
     return runquellix();
   } catch (const EProfileUnreadable& e) {
-    // One line, and nothing written: the settings stay as the user left them.
+    // One line, and nothing written: the settings stay as the user left them. The display is
+    // there: a start from the desktop menu, whose standard error nobody reads, shows it too.
     std::fprintf(stderr, "quellix: %s\n", e.what());
+    application()->MessageBox(std::string(e.what()) + ".", "Quellix", MB_OK | MB_ICONERROR);
     return 1;
   }
 }

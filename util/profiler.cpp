@@ -22,20 +22,52 @@ std::string_view keyof(const std::string& line) {
 }
 }  // namespace
 
-std::string tprofiler::profilefolder() {
-  // Decided once per program folder: a save must go where the load came from.
-  static std::string folder, decidedfor;
+namespace {
+// Decided once per program folder: a save must go where the load came from.
+struct tfolders {
+  std::string decidedfor, save, readonly;
+};
+
+const tfolders& folders() {
+  static tfolders f;
   const std::string programfolder = getprogramfolder();
-  if (folder.empty() || decidedfor != programfolder) {
-    folder = settingsfolder(programfolder);
-    decidedfor = programfolder;
+  if (f.save.empty() || f.decidedfor != programfolder) {
+    f.save = settingsfolder(programfolder);
+    f.readonly = readonlysettingsfolder(programfolder);
+    f.decidedfor = programfolder;
   }
-  return folder;
+  return f;
 }
+
+std::string readonlynoticeline;
+}  // namespace
+
+std::string tprofiler::profilefolder() { return folders().save; }
+
+std::string tprofiler::readonlyfolder() { return folders().readonly; }
 
 std::string tprofiler::profilepath(const std::string& profilename) {
   if (!profilename.empty() && profilename[0] == '/') return profilename;
   return profilefolder() + profilename;
+}
+
+bool tprofiler::readsettingsfile(const std::string& profilename, std::string& content) {
+  if (readwholefile(profilepath(profilename), content)) return true;
+  if (profilename.empty() || profilename[0] == '/') return false;
+  const std::string readonly = readonlyfolder();
+  if (readonly.empty() || !readwholefile(readonly + profilename, content)) return false;
+  if (readonlynoticeline.empty()) {
+    readonlynoticeline = "the settings folder " + readonly + " is read-only: the settings are read there and saved to " +
+                         profilefolder() + " from now on";
+    std::fprintf(stderr, "quellix: %s\n", readonlynoticeline.c_str());
+  }
+  return true;
+}
+
+const std::string& tprofiler::readonlynotice() { return readonlynoticeline; }
+
+int tprofiler::removeabandonedsaves() {
+  return removeabandonedtemporaries(profilefolder(), {"profile_", "customcolors_"});
 }
 
 EProfileUnreadable::EProfileUnreadable(const std::string& filename, const std::string& reason)
@@ -46,10 +78,10 @@ tprofiler::tprofiler(const std::string& profilename) : filename_(profilepath(pro
   if (sep != std::string::npos) forcedirectories(filename_.substr(0, sep + 1));
   std::string content;
   try {
-    if (readwholefile(filename_, content)) lines_ = splitlines(content);
+    if (readsettingsfile(profilename, content)) lines_ = splitlines(content);
   } catch (const EFileUnreadable& e) {
     unreadableunwinding = true;
-    throw EProfileUnreadable(filename_, e.reason);
+    throw EProfileUnreadable(e.path, e.reason);
   }
 }
 
@@ -63,13 +95,14 @@ tprofiler::~tprofiler() {
 
 std::vector<std::string> tprofiler::splitlines(const std::string& content) {
   std::vector<std::string> out;
-  std::size_t end = content.find('\0');
-  if (end == std::string::npos) end = content.size();
+  const std::size_t end = content.size();
   std::size_t i = 0;
   while (i < end) {
     std::size_t j = i;
     while (j < end && content[j] != '\r' && content[j] != '\n') ++j;
     out.emplace_back(content, i, j - i);
+    // A stray NUL (a disk error, a careless editor) must not cost the lines after it at the next save.
+    std::erase(out.back(), '\0');
     if (j < end && content[j] == '\r' && j + 1 < end && content[j + 1] == '\n') ++j;
     i = j + 1;
   }

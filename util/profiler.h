@@ -44,9 +44,24 @@ class tprofiler : public tobject {
   static std::string profilepath(const std::string& profilename);
   // The settings folder, ending in "/".
   static std::string profilefolder();
+  // A read-only profile/ beside a portable copy whose settings are saved to
+  // profilefolder() instead (empty when there is none): a settings file the
+  // settings folder does not hold yet is read there.
+  static std::string readonlyfolder();
+  // Reads the settings file of that name: from the settings folder, else from
+  // the read-only folder. False when neither holds one; EFileUnreadable (naming
+  // the file) when one is there but cannot be read.
+  static bool readsettingsfile(const std::string& profilename, std::string& content);
+  // The line said on standard error when settings were first read from the
+  // read-only folder; empty while none were.
+  static const std::string& readonlynotice();
+  // Removes the temporary files that saves into the settings folder left when
+  // their process was killed; a save still being written (by any process) is
+  // kept. Returns how many went.
+  static int removeabandonedsaves();
   // Integer syntax of the profile files: blanks, then [+-]digits or $hex.
   static bool parseinteger(const std::string& text, std::int32_t& out);
-  // Splits file content into lines at CR, LF or CR LF; a NUL ends the content.
+  // Splits file content into lines at CR, LF or CR LF; NUL bytes are left out.
   static std::vector<std::string> splitlines(const std::string& content);
 
  private:

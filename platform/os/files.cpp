@@ -1,9 +1,12 @@
 #include "platform/os/files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 
@@ -100,9 +103,26 @@ void replacefile(const std::string& linkpath, const std::string& content) {
     errno = EACCES;
     throw EFCreateError(reason("Cannot create file", linkpath));
   }
-  std::string tmp = path + ".XXXXXX";
-  int fd = mkostemp(tmp.data(), O_CLOEXEC);
-  if (fd < 0) throw EFCreateError(reason("Cannot create file", path));
+  std::string tmp;
+  int fd = -1;
+  // The lock marks the temporary file as being written until it is renamed or its writer dies;
+  // one that a start's clean-up took away before the lock is made anew.
+  for (int attempt = 0; fd < 0 && attempt < 8; ++attempt) {
+    tmp = path + ".XXXXXX";
+    fd = mkostemp(tmp.data(), O_CLOEXEC);
+    if (fd < 0) throw EFCreateError(reason("Cannot create file", path));
+    struct stat made;
+    while (flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+    }
+    if (fstat(fd, &made) != 0 || made.st_nlink == 0) {
+      close(fd);
+      fd = -1;
+    }
+  }
+  if (fd < 0) {
+    errno = EAGAIN;
+    throw EFCreateError(reason("Cannot create file", path));
+  }
   // Keep the mode of the file being replaced; a new file gets the usual 0666 less umask.
   if (exists) {
     fchmod(fd, st.st_mode & 07777);
@@ -142,6 +162,42 @@ void replacefile(const std::string& linkpath, const std::string& content) {
     errno = e;
     throw EWriteError(reason("Cannot replace file", path));
   }
+}
+
+namespace {
+bool istemporaryname(const std::string& name, const std::vector<std::string>& prefixes) {
+  // mkostemp's six characters after the settings file's own name.
+  if (name.size() < 7 || name[name.size() - 7] != '.') return false;
+  for (std::size_t i = name.size() - 6; i < name.size(); ++i)
+    if (!std::isalnum(static_cast<unsigned char>(name[i]))) return false;
+  for (const auto& prefix : prefixes)
+    if (name.size() > prefix.size() + 7 && name.compare(0, prefix.size(), prefix) == 0) return true;
+  return false;
+}
+}  // namespace
+
+int removeabandonedtemporaries(const std::string& folder, const std::vector<std::string>& prefixes) {
+  DIR* dir = opendir(folder.c_str());
+  if (!dir) return 0;
+  std::string base = folder;
+  if (!base.empty() && base.back() != '/') base += '/';
+  int removed = 0;
+  while (dirent* entry = readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (!istemporaryname(name, prefixes)) continue;
+    const std::string path = base + name;
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) continue;
+    struct stat held, there;
+    // Its writer holds the lock until the rename, and the kernel lets go of it when the writer dies.
+    if (fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        lstat(path.c_str(), &there) == 0 && there.st_ino == held.st_ino && there.st_dev == held.st_dev &&
+        unlink(path.c_str()) == 0)
+      ++removed;
+    close(fd);
+  }
+  closedir(dir);
+  return removed;
 }
 
 bool forcedirectories(const std::string& dir) {

@@ -4,6 +4,7 @@
 #include "platform/exceptions.h"
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 // A file that is there but cannot be read: a folder, a FIFO or device, a
 // symlink loop, no permission. reason is the system's word for it ("Is a
@@ -25,6 +26,10 @@ bool readwholefile(const std::string& path, std::string& content);
 // EFCreateError when the file is read-only or the temporary file cannot be made,
 // EWriteError when writing or renaming fails.
 void replacefile(const std::string& path, const std::string& content);
+// Removes from folder the temporary files replacefile leaves when its process is killed mid-write
+// (a name from prefixes, then "." and six letters or digits), only those no replacefile
+// of any process is writing. Returns how many were removed.
+int removeabandonedtemporaries(const std::string& folder, const std::vector<std::string>& prefixes);
 // Creates the folder and its missing parents; false when that fails.
 bool forcedirectories(const std::string& dir);
 // Removes the file; true when it is gone afterwards (also when it was never there).

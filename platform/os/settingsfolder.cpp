@@ -40,7 +40,15 @@ std::string choosesettingsfolder(const std::string& programfolder, const tsettin
   return root + "/quellix/profile/";
 }
 
-std::string settingsfolder(const std::string& programfolder) {
+std::string choosereadonlysettingsfolder(const std::string& programfolder, const tsettingsenvironment& env) {
+  const std::string beside = programfolder + "profile/";
+  if (issystemfolder(programfolder) || !env.isdirectory(beside) || env.iswritable(beside)) return {};
+  if (env.isreadable && !env.isreadable(beside)) return {};
+  return choosesettingsfolder(programfolder, env) == beside ? std::string() : beside;
+}
+
+namespace {
+tsettingsenvironment realenvironment() {
   tsettingsenvironment e;
   e.xdgconfighome = env("XDG_CONFIG_HOME");
   e.home = env("HOME");
@@ -48,7 +56,21 @@ std::string settingsfolder(const std::string& programfolder) {
     struct stat st {};
     return ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
   };
-  // access() answers for this user, and says EROFS on a read-only mount even to root.
-  e.iswritable = [](const std::string& p) { return ::access(p.c_str(), W_OK | X_OK) == 0; };
-  return choosesettingsfolder(programfolder, e);
+  // access() answers for this user, and says EROFS on a read-only mount even to root; a
+  // folder without any write bit was made read-only on purpose, and is so for root too.
+  e.iswritable = [](const std::string& p) {
+    struct stat st {};
+    return ::access(p.c_str(), W_OK | X_OK) == 0 && ::stat(p.c_str(), &st) == 0 && (st.st_mode & 0222) != 0;
+  };
+  e.isreadable = [](const std::string& p) { return ::access(p.c_str(), R_OK | X_OK) == 0; };
+  return e;
+}
+}  // namespace
+
+std::string settingsfolder(const std::string& programfolder) {
+  return choosesettingsfolder(programfolder, realenvironment());
+}
+
+std::string readonlysettingsfolder(const std::string& programfolder) {
+  return choosereadonlysettingsfolder(programfolder, realenvironment());
 }

@@ -26,5 +26,13 @@ struct tsettingsenvironment {
   std::string home;
   std::function<bool(const std::string&)> isdirectory;
   std::function<bool(const std::string&)> iswritable;
+  std::function<bool(const std::string&)> isreadable;  // unset: every folder is
 };
 std::string choosesettingsfolder(const std::string& programfolder, const tsettingsenvironment& env);
+
+// A portable copy's "profile/" that this user may read but not write (a copy on
+// a read-only medium or in a folder made read-only), when the settings are saved
+// elsewhere: its files are read where the settings folder has none yet. Empty
+// when there is no such folder.
+std::string readonlysettingsfolder(const std::string& programfolder);
+std::string choosereadonlysettingsfolder(const std::string& programfolder, const tsettingsenvironment& env);

@@ -4,11 +4,13 @@
 #include <FL/x.H>
 
 #include "platform/fonts/fontengine.h"
+#include "platform/x11/fltkoptions.h"
 
 Display* fltkdisplay() {
   if (fl_display) return fl_display;
   static bool failed = false;
   if (failed) return nullptr;
+  usefltkdefaultoptions();
   // Try the server ourselves first: fl_open_display() exits without one.
   Display* d = XOpenDisplay(nullptr);
   if (!d) {

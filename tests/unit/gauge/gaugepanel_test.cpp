@@ -568,4 +568,24 @@ TEST_F(gaugepanel, LongFontNamesAreCutAtACharacterBoundary) {
   EXPECT_EQ(p->TitleFont().Name(), name.substr(0, 255));
 }
 
+// Sizes beyond what the font dialog offers are held at its ends; at 2^31 the conversion to
+// pixels would wrap and a huge font come back as a negative one.
+TEST_F(gaugepanel, FontSizesAreHeldToTheFontDialogsRange) {
+  struct {
+    const char* stored;
+    int size;
+  } cases[] = {{"2147483647", 999}, {"-2147483648", -999}, {"1000", 999}, {"999", 999}, {"-12", -12}, {"12", 12}};
+  for (const auto& c : cases) {
+    writeprofilelines("p", {std::string("titlefontsize,") + c.stored, std::string("valuefontsize,") + c.stored});
+    auto* p = newpanel("p");
+    p->Hibernation = true;
+    p->endloading();
+    EXPECT_EQ(p->TitleFont().Size(), c.size) << c.stored;
+    EXPECT_EQ(p->ValueFont().Size(), c.size) << c.stored;
+    delete p;
+    tprofiler saved("profile_p");
+    EXPECT_EQ(saved.readinteger("titlefontsize", 0), c.size) << c.stored;
+  }
+}
+
 }  // namespace

@@ -12,6 +12,7 @@
 #include "util/texthelpers.h"
 
 namespace fs = std::filesystem;
+using namespace std::string_literals;
 
 namespace {
 class Profiler : public ::testing::Test {
@@ -81,6 +82,7 @@ TEST_F(Profiler, BooleansAndTexts) {
   EXPECT_EQ(p.lines().front(), "flag,1");
 }
 
+// A NUL is left out and the line goes on: no line after it is lost.
 TEST_F(Profiler, LineEndsNulAndLastLine) {
   struct {
     std::string content;
@@ -91,11 +93,22 @@ TEST_F(Profiler, LineEndsNulAndLastLine) {
       {"a,1\rb,2\r", {"a,1", "b,2"}},
       {"a,1\n\rb,2", {"a,1", "", "b,2"}},
       {"a,1\r\n\r\nb", {"a,1", "", "b"}},
-      {std::string("a,1\nb,2\0c,3\n", 12), {"a,1", "b,2"}},
+      {"a,1\nb,2\0c,3\n"s, {"a,1", "b,2c,3"}},
+      {"\0a,1\n\0\nb,\0\0" "2"s, {"a,1", "", "b,2"}},
       {"", {}},
       {"\n", {""}},
   };
   for (auto& c : cases) EXPECT_EQ(tprofiler::splitlines(c.content), c.lines);
+}
+
+TEST_F(Profiler, ANulByteLosesNoLineAtTheNextSave) {
+  writefile("p", "first,1\r\nsec\0ond,2\r\nthird,3\r\n"s);
+  {
+    tprofiler p(path("p"));
+    EXPECT_EQ(p.readinteger("third", 0), 3);
+    p.writeinteger("new", 4);
+  }
+  EXPECT_EQ(readfile("p"), "new,4\r\nfirst,1\r\nsecond,2\r\nthird,3\r\n");
 }
 
 TEST_F(Profiler, GarbageAndLongLinesSurviveARoundTrip) {

@@ -4,6 +4,7 @@
 // X11 after the test framework: its macros (None, Bool) would break the framework's headers.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -109,31 +110,60 @@ class Process : public ::testing::Test {
     return c;
   }
 
-  // The mapped top-level window whose _NET_WM_PID is pid.
-  Window findwindow(pid_t pid, std::chrono::milliseconds limit = 10s) {
-    auto end = std::chrono::steady_clock::now() + limit;
+  tchild start(const std::string& path, const std::vector<std::string>& args, const std::vector<std::string>& env) {
+    tchild c = spawn(path, args, env);
+    started.push_back(c.pid);
+    return c;
+  }
+
+  // The class of a window's WM_CLASS ("Quellix" for its forms, "FLTK" for a message box).
+  std::string windowclass(Window w) {
+    XClassHint hint{};
+    if (!XGetClassHint(d, w, &hint)) return {};
+    std::string c = hint.res_class ? hint.res_class : "";
+    if (hint.res_name) XFree(hint.res_name);
+    if (hint.res_class) XFree(hint.res_class);
+    return c;
+  }
+  std::string windowname(Window w) {
+    char* name = nullptr;
+    if (!XFetchName(d, w, &name) || !name) return {};
+    std::string n = name;
+    XFree(name);
+    return n;
+  }
+
+  // The mapped top-level windows whose _NET_WM_PID is pid (and whose class is wmclass, when given).
+  std::vector<Window> windowsof(pid_t pid, const std::string& wmclass = {}) {
+    std::vector<Window> found;
     Atom netpid = XInternAtom(d, "_NET_WM_PID", False);
-    while (std::chrono::steady_clock::now() < end) {
-      Window root, parent, *kids = nullptr;
-      unsigned n = 0;
-      XQueryTree(d, DefaultRootWindow(d), &root, &parent, &kids, &n);
-      Window found = 0;
-      for (unsigned i = 0; i < n && !found; ++i) {
-        Atom type;
-        int format;
-        unsigned long count, after;
-        unsigned char* data = nullptr;
-        if (XGetWindowProperty(d, kids[i], netpid, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after,
-                               &data) == Success && data && count == 1) {
-          XWindowAttributes wa;
-          if (*reinterpret_cast<unsigned long*>(data) == unsigned(pid) && XGetWindowAttributes(d, kids[i], &wa) &&
-              wa.map_state == IsViewable)
-            found = kids[i];
-        }
-        if (data) XFree(data);
+    Window root, parent, *kids = nullptr;
+    unsigned n = 0;
+    XQueryTree(d, DefaultRootWindow(d), &root, &parent, &kids, &n);
+    for (unsigned i = 0; i < n; ++i) {
+      Atom type;
+      int format;
+      unsigned long count, after;
+      unsigned char* data = nullptr;
+      if (XGetWindowProperty(d, kids[i], netpid, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after,
+                             &data) == Success && data && count == 1) {
+        XWindowAttributes wa;
+        if (*reinterpret_cast<unsigned long*>(data) == unsigned(pid) && XGetWindowAttributes(d, kids[i], &wa) &&
+            wa.map_state == IsViewable && (wmclass.empty() || windowclass(kids[i]) == wmclass))
+          found.push_back(kids[i]);
       }
-      if (kids) XFree(kids);
-      if (found) return found;
+      if (data) XFree(data);
+    }
+    if (kids) XFree(kids);
+    return found;
+  }
+
+  // The first of them, waited for.
+  Window findwindow(pid_t pid, std::chrono::milliseconds limit = 10s, const std::string& wmclass = {}) {
+    auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+      std::vector<Window> found = windowsof(pid, wmclass);
+      if (!found.empty()) return found.front();
       std::this_thread::sleep_for(20ms);
     }
     return 0;
@@ -199,8 +229,8 @@ TEST_F(Process, TerminationSignalQuitsCleanlyAndSavesSettings) {
   EXPECT_NE(slurp((dir / "profile" / "profile_mainform").string()).find("left,"), std::string::npos);
 }
 
-// A settings file no store can read: one line naming it and the reason, exit
-// code 1, at once (a FIFO must not hang the start), and nothing written.
+// A settings file no store can read: one line naming it and the reason, and the same in a
+// message box, then exit code 1 (a FIFO must not hang the start), and nothing written.
 TEST_F(Process, UnreadableSettingsFileEndsWithOneLineAndCodeOne) {
   const fs::path profile = dir / "profile" / "profile_mainform";
   struct {
@@ -217,6 +247,12 @@ TEST_F(Process, UnreadableSettingsFileEndsWithOneLineAndCodeOne) {
       ASSERT_EQ(mkfifo(profile.c_str(), 0600), 0);
     }
     tchild q = start(exe);
+    // A start from the desktop menu would show nothing else: the display shows it in a box.
+    Window box = findwindow(q.pid, 10s, "FLTK");
+    ASSERT_NE(box, 0u) << c.kind << ": " << slurp(q.errfile);
+    EXPECT_EQ(windowname(box), "Quellix");
+    EXPECT_EQ(waitexit(q.pid, 0ms), -1) << "the box waits for the user";
+    askclose(d, box);
     EXPECT_EQ(waitexit(q.pid, 10s), 1) << c.kind << ": " << slurp(q.errfile);
     started.clear();
     EXPECT_EQ(slurp(q.errfile),
@@ -225,4 +261,63 @@ TEST_F(Process, UnreadableSettingsFileEndsWithOneLineAndCodeOne) {
     for (auto& e : fs::directory_iterator(dir / "profile")) entries += e.path() != profile;
     EXPECT_EQ(entries, 0) << c.kind << ": nothing else written";
   }
+}
+
+// FLTK's options come from its own defaults: a start reads and writes no FLTK preference file
+// (FLTK would make ~/.fltk/, and as root rewrite /etc/fltk/fltk.org/fltk.prefs, as soon as a
+// widget asks for one: the first start's property wizard does).
+TEST_F(Process, AStartWritesNoToolkitPreferences) {
+  fs::remove(dir / "profile" / "profile_mainform");  // the first start: the wizard opens
+  fs::create_directories(dir / "home");
+  tchild c = start(exe, {}, {"HOME=" + (dir / "home").string(), "XDG_CONFIG_HOME=" + (dir / "config").string()});
+  // The strip and the property wizard of the first start.
+  auto end = std::chrono::steady_clock::now() + 10s;
+  while (windowsof(c.pid).size() < 2 && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(20ms);
+  ASSERT_EQ(windowsof(c.pid).size(), 2u) << slurp(c.errfile);
+  kill(c.pid, SIGTERM);
+  EXPECT_EQ(waitexit(c.pid, 10s), 0) << slurp(c.errfile);
+  started.clear();
+  EXPECT_TRUE(fs::is_empty(dir / "home"));
+  EXPECT_FALSE(fs::exists(dir / "config"));
+}
+
+// A portable copy whose profile/ cannot be written starts on its settings, says once where they
+// go from now on, and saves them there; the read-only copy stays as it was.
+TEST_F(Process, AReadOnlyProfileFolderIsReadAndSavedToTheUsersConfig) {
+  const std::string original = "firstboot,0\r\nclientwidth,321\r\n";
+  std::ofstream(dir / "profile" / "profile_mainform", std::ios::binary) << original;
+  fs::permissions(dir / "profile", fs::perms(0555));
+  const fs::path config = dir / "config";
+  const std::vector<std::string> env{"XDG_CONFIG_HOME=" + config.string()};
+  tchild c = start(exe, {}, env);
+  // Standard error goes to a file, as from the desktop menu: the box says it too.
+  Window box = findwindow(c.pid, 10s, "FLTK");
+  ASSERT_NE(box, 0u) << slurp(c.errfile);
+  askclose(d, box);
+  Window w = findwindow(c.pid, 10s, "Quellix");
+  ASSERT_NE(w, 0u) << slurp(c.errfile);
+  askclose(d, w);
+  EXPECT_EQ(waitexit(c.pid, 10s), 0) << slurp(c.errfile);
+  started.clear();
+  const std::string saved = (config / "quellix" / "profile").string() + "/";
+  EXPECT_EQ(slurp(c.errfile), "quellix: the settings folder " + (dir / "profile").string() +
+                                  "/ is read-only: the settings are read there and saved to " + saved +
+                                  " from now on\n");
+  // The width came from the read-only copy (the default differs).
+  EXPECT_NE(slurp(saved + "profile_mainform").find("clientwidth,321\r\n"), std::string::npos);
+  EXPECT_TRUE(fs::exists(saved + "profile_cpuloadpanel"));
+  EXPECT_EQ(slurp((dir / "profile" / "profile_mainform").string()), original);
+  int entries = 0;
+  for (auto& e : fs::directory_iterator(dir / "profile")) entries += e.path().filename() != "profile_mainform";
+  EXPECT_EQ(entries, 0);
+
+  // From then on the saved settings are read, without a word.
+  tchild again = start(exe, {}, env);
+  Window aw = findwindow(again.pid, 10s, "Quellix");
+  ASSERT_NE(aw, 0u) << slurp(again.errfile);
+  askclose(d, aw);
+  EXPECT_EQ(waitexit(again.pid, 10s), 0);
+  started.clear();
+  EXPECT_EQ(slurp(again.errfile), "");
+  fs::permissions(dir / "profile", fs::perms::owner_all);
 }

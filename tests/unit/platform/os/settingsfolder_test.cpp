@@ -49,6 +49,51 @@ TEST(SettingsFolder, ASystemFolderNeverHoldsSettingsEvenWhenWritable) {
   EXPECT_EQ(choosesettingsfolder("/usrlocal/", env), "/usrlocal/profile/");
 }
 
+// Only a folder that begins with a system folder's name is one; the name further down a user's
+// path makes none.
+TEST(SettingsFolder, ASystemFoldersNameInsideAUsersPathIsNoSystemFolder) {
+  tsettingsenvironment env;
+  env.home = "/home/u";
+  env.isdirectory = [](const std::string&) { return true; };
+  env.iswritable = [](const std::string&) { return true; };
+  for (const char* folder : {"/home/u/bin/", "/home/u/usr/bin/", "/opt/sbin/", "/srv/lib/q/", "/home/u/lib64/"}) {
+    EXPECT_FALSE(issystemfolder(folder)) << folder;
+    EXPECT_EQ(choosesettingsfolder(folder, env), std::string(folder) + "profile/") << folder;
+  }
+  for (const char* folder : {"/bin/", "/sbin/", "/lib/", "/lib64/", "/usr/lib/q/"})
+    EXPECT_TRUE(issystemfolder(folder)) << folder;
+}
+
+TEST(SettingsFolder, AReadOnlyProfileFolderOfAPortableCopyIsReadWhereTheSettingsGoElsewhere) {
+  const std::string prog = "/media/stick/q/";
+  struct tro {
+    const char* what;
+    std::string program;
+    std::set<std::string> directories, writable, readable;
+    std::string home, expected;
+  } cases[] = {
+      {"read-only profile folder", prog, {prog + "profile/"}, {}, {prog + "profile/"}, "/home/u", prog + "profile/"},
+      {"in a writable program folder too", prog, {prog + "profile/"}, {prog}, {prog + "profile/"}, "/home/u",
+       prog + "profile/"},
+      {"writable: it is the settings folder itself", prog, {prog + "profile/"}, {prog + "profile/"},
+       {prog + "profile/"}, "/home/u", ""},
+      {"no profile folder", prog, {}, {}, {}, "/home/u", ""},
+      {"one this user cannot read", prog, {prog + "profile/"}, {}, {}, "/home/u", ""},
+      {"no home: the settings stay there and the save says why", prog, {prog + "profile/"}, {},
+       {prog + "profile/"}, "", ""},
+      {"a system folder's is never read", "/usr/bin/", {"/usr/bin/profile/"}, {}, {"/usr/bin/profile/"}, "/home/u",
+       ""},
+  };
+  for (const auto& c : cases) {
+    tsettingsenvironment env;
+    env.home = c.home;
+    env.isdirectory = [&](const std::string& p) { return c.directories.count(p) > 0; };
+    env.iswritable = [&](const std::string& p) { return c.writable.count(p) > 0; };
+    env.isreadable = [&](const std::string& p) { return c.readable.count(p) > 0; };
+    EXPECT_EQ(choosereadonlysettingsfolder(c.program, env), c.expected) << c.what;
+  }
+}
+
 TEST(SettingsFolder, RealFileSystem) {
   const auto dir = std::filesystem::temp_directory_path() / "quellix-settingsfolder-test";
   std::filesystem::create_directories(dir);
@@ -58,6 +103,14 @@ TEST(SettingsFolder, RealFileSystem) {
   const std::string config = userconfigfolder();
   ASSERT_FALSE(config.empty());
   EXPECT_EQ(settingsfolder("/proc/self/"), config + "/quellix/profile/");
+  // A profile folder without write bits was made read-only on purpose: for root too.
+  std::filesystem::create_directories(dir / "profile");
+  std::filesystem::permissions(dir / "profile", std::filesystem::perms(0555));
+  EXPECT_EQ(settingsfolder(prog), config + "/quellix/profile/");
+  EXPECT_EQ(readonlysettingsfolder(prog), prog + "profile/");
+  std::filesystem::permissions(dir / "profile", std::filesystem::perms::owner_all);
+  EXPECT_EQ(settingsfolder(prog), prog + "profile/");
+  EXPECT_EQ(readonlysettingsfolder(prog), "");
   std::filesystem::remove_all(dir);
 }
 
