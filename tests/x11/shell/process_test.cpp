@@ -186,7 +186,8 @@ TEST_F(Process, OneCopyPerExecutableNameAndCloseEndsWithCodeZero) {
   EXPECT_EQ(slurp(second.errfile), "");  // silent
   EXPECT_EQ(findwindow(second.pid, 200ms), 0u);
 
-  std::string renamed = (dir / "otherquellix").string();
+  // Its own name: copies of other test runs on the machine hold theirs.
+  std::string renamed = (dir / ("otherquellix" + std::to_string(getpid()))).string();
   fs::copy_file(exe, renamed);
   tchild other = start(renamed);
   Window ow = findwindow(other.pid);
