@@ -19,6 +19,7 @@
 #include "platform/x11/x11windows.h"
 #include "platform/x11/xatoms.h"
 #include "platform/x11/xdisplay.h"
+#include "platform/x11/xnames.h"
 #include "platform/x11/xproperty.h"
 
 namespace {
@@ -108,16 +109,7 @@ class tx11windowsystem : public twindowsystem {
     Display* d = display();
     if (!d || w == 0) return false;
     txerrortrap trap(d);
-    XChangeProperty(d, Window(w), atom(d, "_NET_WM_NAME"), atom(d, "UTF8_STRING"), 8, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(text.data()), int(text.size()));
-    // WM_NAME for clients that read only the old property: Latin-1 where it
-    // can be, compound text otherwise.
-    XTextProperty prop{};
-    char* list[1] = {const_cast<char*>(text.c_str())};
-    if (Xutf8TextListToTextProperty(d, list, 1, XStdICCTextStyle, &prop) >= Success) {
-      XSetWMName(d, Window(w), &prop);
-      if (prop.value) XFree(prop.value);
-    }
+    x11setwindowname(d, Window(w), text, false);
     return !trap.failed();
   }
 

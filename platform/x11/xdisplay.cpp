@@ -10,6 +10,7 @@
 
 #include "platform/os/sharedmemory.h"
 #include "platform/x11/fltkdisplay.h"
+#include "platform/x11/xnames.h"
 
 namespace {
 // Outside an error trap an X error is ignored: another client's window can
@@ -42,6 +43,7 @@ Display* xdisplay() {
       Fl::fatal = fatalhandler;
       XSetErrorHandler(errorhandler);
       XSetIOErrorHandler(ioerrorhandler);
+      x11watchfltknames();
     }
     return opened;
   }();

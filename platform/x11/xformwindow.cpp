@@ -20,6 +20,7 @@
 #include "platform/x11/fltkloop.h"
 #include "platform/x11/xkeys.h"
 #include "platform/x11/xatoms.h"
+#include "platform/x11/xnames.h"
 #include "platform/x11/xproperty.h"
 #include "platform/x11/x11windows.h"
 #include "platform/x11/xdisplay.h"
@@ -168,10 +169,7 @@ class txformwindow : public tformwindow {
   }
 
   void setcaption(const std::string& caption) override {
-    XChangeProperty(d_, w_, xatom("_NET_WM_NAME"), xatom("UTF8_STRING"), 8, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(caption.data()), int(caption.size()));
-    XChangeProperty(d_, w_, XA_WM_NAME, XA_STRING, 8, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(caption.data()), int(caption.size()));
+    x11setwindowname(d_, w_, caption, true);
     XFlush(d_);
   }
 

@@ -26,7 +26,7 @@ enum tender { byenter, byescape, byclose };
 
 struct tseen {
   bool opened = false, framed = false;
-  std::string caption, xprop;
+  std::string caption, xprop, names;
   int bluepixels = 0, darkpixels = 0;
   int ticksatopen = 0;
 };
@@ -78,6 +78,7 @@ TEST_F(XDialogs, AboutOpensWithTextsAndIconAndEndsOnEnterEscapeAndClose) {
         seen.framed = true;
         seen.caption = property(w, "_NET_WM_NAME");
         seen.xprop = run("xprop -id " + std::to_string(w) + " _NET_WM_ICON");
+        seen.names = run("xprop -id " + std::to_string(w) + " WM_NAME WM_ICON_NAME");
         trect b = f->builddatelabel->BoundsRect();
         seen.bluepixels = countpixels(w, b.left, b.top, b.width(), b.height(), [](unsigned long p) {
           return (p & 0xFF) > 160 && ((p >> 8) & 0xFF) < 100 && (p >> 16) < 100;
@@ -108,6 +109,10 @@ TEST_F(XDialogs, AboutOpensWithTextsAndIconAndEndsOnEnterEscapeAndClose) {
     EXPECT_LT(looks, 100) << "the dialog did not end";
     ASSERT_TRUE(seen.opened);
     EXPECT_EQ(seen.caption, "バージョン情報 - About");
+    // The old properties too, in an encoding that holds Japanese (STRING is Latin-1).
+    EXPECT_NE(seen.names.find("WM_NAME(COMPOUND_TEXT) = \"バージョン情報 - About\""), std::string::npos) << seen.names;
+    EXPECT_NE(seen.names.find("WM_ICON_NAME(COMPOUND_TEXT) = \"バージョン情報 - About\""), std::string::npos)
+        << seen.names;
     EXPECT_NE(seen.xprop.find("16 x 16"), std::string::npos) << seen.xprop.substr(0, 200);
     EXPECT_NE(seen.xprop.find("32 x 32"), std::string::npos) << seen.xprop.substr(0, 200);
     EXPECT_GT(seen.bluepixels, 10) << "the build line is drawn in blue";

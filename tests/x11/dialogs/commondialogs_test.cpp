@@ -101,6 +101,20 @@ TEST_F(CommonDialogs, EscapeCancelsTheColourDialog) {
   EXPECT_TRUE(dialog.CustomColors.empty());
 }
 
+// FLTK names the windows it shows itself with UTF-8 bytes typed as Latin-1 text: the
+// names a taskbar or pager reads from the old properties must hold the Japanese title.
+TEST_F(CommonDialogs, TheColourDialogsOldNamePropertiesHoldItsJapaneseTitle) {
+  tcolordialog dialog(nullptr);
+  fs::path names = dir / "names";
+  drive("色の設定", "xprop -id $w WM_NAME WM_ICON_NAME >'" + names.string() + "'; xdotool key Escape");
+  EXPECT_FALSE(dialog.Execute());
+  waitpid(driver, nullptr, 0);
+  driver = 0;
+  std::string got = readfile(names);
+  EXPECT_NE(got.find("WM_NAME(COMPOUND_TEXT) = \"色の設定\""), std::string::npos) << got;
+  EXPECT_NE(got.find("WM_ICON_NAME(COMPOUND_TEXT) = \"色の設定\""), std::string::npos) << got;
+}
+
 TEST_F(CommonDialogs, ColourTypedAsRedGreenBlue) {
   tcolordialog dialog(nullptr);
   drive("色の設定",
