@@ -134,6 +134,7 @@ void tadvancedform::StartUp() {}
 
 void tadvancedform::SaveProfile() {
   if (!profile) return;
+  refreshplace();
   profile->writeinteger("left", Left());
   profile->writeinteger("top", Top());
   profile->writeinteger("clientwidth", ClientWidth());

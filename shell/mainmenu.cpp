@@ -88,6 +88,7 @@ void Tmainform::FormKeyDown(tobject*, int& key, tshiftstate shift) {
   constexpr int F10 = vk::F1 + 9;
   if ((key == F10 && (shift & ssShift)) || key == vk::Escape) {
     MainPopupMenu->PopupComponent = this;
+    refreshplace();
     MainPopupMenu->Popup(Left(), Top());
   } else if (key == vk::F1) {
     HelpButtonClick(this);

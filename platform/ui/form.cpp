@@ -86,6 +86,10 @@ void tform::setMinSize(int w, int h) { window_->setminsize(w, h); }
 void tform::setStayOnTop(bool on) { window_->setstayontop(on); }
 void tform::setShowInTaskbar(bool show) { window_->setskiptaskbar(!show); }
 // Both go through the system-command message, so a form can refuse them.
+void tform::refreshplace() {
+  if (window_) window_->refreshplace();
+}
+
 void tform::BeginMove() { receivemessage(WM_SYSCOMMAND, SC_MOVE | HTCAPTION, 0); }
 void tform::BeginResize(int edges) {
   static const unsigned wmsz[16] = {0, WMSZ_LEFT, WMSZ_RIGHT, 0, WMSZ_TOP, WMSZ_TOPLEFT, WMSZ_TOPRIGHT, 0,

@@ -68,6 +68,8 @@ class tform : public twincontrol, private tformwindowsink, public tmessagereceiv
   void setShowInTaskbar(bool show);
   // Start a pointer move / edge resize of the window (from a mouse-down handler).
   void BeginMove();
+  // Left and Top as the screen has them now, where a move may have gone unreported.
+  void refreshplace();
   void BeginResize(int edges);
 
   tcanvas* Canvas() override;

@@ -67,6 +67,9 @@ class tformwindow {
   virtual void seticon(const ticon& /*icon*/) {}
   // Kept beneath the other windows, as a desktop is.
   virtual void setstaybelow(bool /*below*/) {}
+  // Asks where the window is now and reports a new place (windowconfigured): a window manager
+  // may move its frame without telling the window.
+  virtual void refreshplace() {}
 };
 
 using tformwindowfactory = std::unique_ptr<tformwindow> (*)(tformwindowsink* sink, int width, int height);

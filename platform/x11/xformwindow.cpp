@@ -320,6 +320,13 @@ class txformwindow : public tformwindow {
 
   void beginmove() override { beginmoveresize(8); }
 
+  void refreshplace() override {
+    if (!mapped_ || iconic_) return;
+    int x = 0, y = 0;
+    Window child;
+    if (XTranslateCoordinates(d_, w_, DefaultRootWindow(d_), 0, 0, &x, &y, &child)) placeat(x, y);
+  }
+
   void beginresize(int edges) override {
     static const int dir[16] = {-1, 7, 3, -1, 1, 0, 2, -1, 5, 6, 4, -1, -1, -1, -1, -1};
     int d = dir[edges & 15];
@@ -347,6 +354,7 @@ class txformwindow : public tformwindow {
       }
       case ButtonPress:
       case ButtonRelease: {
+        placefromclick(e);
         unsigned b = e.xbutton.button;
         if (b == 4 || b == 5) {
           if (e.type == ButtonPress)
@@ -447,6 +455,9 @@ class txformwindow : public tformwindow {
         return false;
       case ButtonPress:
       case ButtonRelease:
+        if (manualdrag_ >= 0) return handle(e);
+        placefromclick(e);
+        return false;
       case MotionNotify:
         return manualdrag_ >= 0 ? handle(e) : false;
       case KeyPress:
@@ -471,6 +482,27 @@ class txformwindow : public tformwindow {
     if (installed) return;
     installed = true;
     Fl::add_system_handler(systemhandler, nullptr);
+  }
+
+  // A new place from the server: the form learns of it as of a move.
+  void placeat(int x, int y) {
+    if (x == left_ && y == top_) return;
+    left_ = x;
+    top_ = y;
+    sink_->windowconfigured(left_, top_, width_, height_);
+  }
+
+  // A click tells where the window is at no cost (the pointer's place on the screen less its
+  // place in the window), and it ends a window manager's move, which the window manager need not
+  // report. Clicks sent by other clients carry made-up places.
+  void placefromclick(const XEvent& e) {
+    if (e.xbutton.send_event || manualdrag_ >= 0) return;
+    if (e.type == ButtonRelease && wmmoving_) {
+      wmmoving_ = false;
+      refreshplace();
+      return;
+    }
+    if (mapped_ && !iconic_) placeat(e.xbutton.x_root - e.xbutton.x, e.xbutton.y_root - e.xbutton.y);
   }
 
   void setinitialstate(int state) {
@@ -542,6 +574,7 @@ class txformwindow : public tformwindow {
     if (wmsupports(xatom("_NET_WM_MOVERESIZE"))) {
       XUngrabPointer(d_, CurrentTime);
       sendtoroot(xatom("_NET_WM_MOVERESIZE"), rx, ry, direction, Button1, 1);
+      wmmoving_ = true;
       XFlush(d_);
       return;
     }
@@ -625,6 +658,7 @@ class txformwindow : public tformwindow {
       w->shm_.discard();
   }
   bool mapped_ = false;
+  bool wmmoving_ = false;  // a move or resize handed to the window manager, until a release
   bool iconic_ = false, iconicseen_ = false;
   bool ontop_ = false, skiptaskbar_ = false, below_ = false;
   bool decorated_ = true, dialog_ = false;

@@ -14,6 +14,9 @@
 #include <functional>
 
 #include "framework/primaryform.h"
+#include "platform/fake/fakemenuhost.h"
+#include "platform/ui/menu.h"
+#include "quietwm.h"
 #include "platform/os/programpath.h"
 #include "platform/os/sharedmemory.h"
 #include "platform/ui/application.h"
@@ -626,6 +629,51 @@ TEST_F(XFramework, ASupportedListOfTheWrongFormOrTypeNamesNoWindowManagerMove) {
   }
   XDeleteProperty(d, DefaultRootWindow(d), atom("_NET_SUPPORTED"));
   XSync(d, False);
+}
+
+// A window manager that moves its frame without a word to the client: a real click tells the
+// form its place (the context menu opens at the pointer), and the place saved is the real one.
+TEST_F(XFramework, AFrameMovedUntoldIsFoundByAClickAndBeforeSaving) {
+  tquietwm wm;
+  ASSERT_TRUE(wm.running());
+  tfakemenuhost menus;
+  auto* f = new txform;
+  tpopupmenu menu(nullptr);
+  f->PopupMenu = &menu;
+  f->StartUp();
+  Window w = f->Handle();
+  auto pumped = [&](const std::function<bool()>& pred) {
+    return until([&] {
+      wm.pump();
+      return pred();
+    });
+  };
+  ASSERT_TRUE(pumped([&] { return viewable(w) && parentof(w) != DefaultRootWindow(d); }));
+  Window frame = parentof(w);
+  auto moveframe = [&](int x, int y) {
+    XMoveWindow(d, frame, x, y);
+    EXPECT_TRUE(pumped([&] { return screenrect(w).left == x && screenrect(w).top == y; }));
+    pump(0.1);
+  };
+  moveframe(300, 250);
+  ASSERT_NE(f->Left(), 300) << "the form was told of the move: this test shows nothing";
+  run({"xdotool", "mousemove", "350", "270", "click", "3"});
+  ASSERT_TRUE(pumped([&] { return !menus.popups.empty(); }));
+  EXPECT_EQ(menus.popups[0].x, 350);
+  EXPECT_EQ(menus.popups[0].y, 270);
+  EXPECT_EQ(f->Left(), 300);
+  EXPECT_EQ(f->Top(), 250);
+  // Asked for (before a menu opens by key at the corner), the place comes from the server.
+  moveframe(380, 200);
+  f->refreshplace();
+  EXPECT_EQ(f->Left(), 380);
+  EXPECT_EQ(f->Top(), 200);
+  moveframe(420, 330);
+  delete f;
+  std::ifstream in(dir / "profile" / "profile_x11form", std::ios::binary);
+  std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(saved.find("left,420\r\n"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("top,330\r\n"), std::string::npos) << saved;
 }
 }  // namespace
 
