@@ -1,6 +1,7 @@
 #include "framework/advancedform.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "gauge/displayhelpers.h"
 #include "platform/graphics/canvas.h"
@@ -95,8 +96,14 @@ void tadvancedform::restoreplacement() {
   auto read = [this](const char* key, int def) { return profile ? profile->readinteger(key, def) : def; };
   int left = read("left", defaultleft);
   int top = read("top", defaulttop);
-  int clientwidth = read("clientwidth", defaultclientwidth);
-  int clientheight = read("clientheight", defaultclientheight);
+  // Stored at 96 dpi (the defaults are the form's own, already at its scale).
+  const int scale = PixelScale();
+  auto stored = [&](const char* key, int def) {
+    const int v = read(key, INT32_MIN);
+    return v == INT32_MIN ? def : int(std::clamp<long long>((long long)v * scale, INT32_MIN + 1, INT32_MAX));
+  };
+  int clientwidth = stored("clientwidth", defaultclientwidth);
+  int clientheight = stored("clientheight", defaultclientheight);
   // Garbage or a monitor that is gone must not lose the window: sizes within the desktop,
   // and the window wholly on the monitor it overlaps most (the nearest one when none).
   std::vector<tmonitor> monitors = desktop().monitors();
@@ -137,8 +144,10 @@ void tadvancedform::SaveProfile() {
   refreshplace();
   profile->writeinteger("left", Left());
   profile->writeinteger("top", Top());
-  profile->writeinteger("clientwidth", ClientWidth());
-  profile->writeinteger("clientheight", ClientHeight());
+  // Sizes are kept at 96 dpi, so a settings file means the same strip at every scale.
+  const int scale = PixelScale();
+  profile->writeinteger("clientwidth", (ClientWidth() + scale / 2) / scale);
+  profile->writeinteger("clientheight", (ClientHeight() + scale / 2) / scale);
   profile->writebool("lockmove", lockmove);
   try {
     profile->save();
@@ -187,6 +196,7 @@ void tadvancedform::Paint() {
   if (!c) return;
   c->Font().setName("Arial");
   c->Font().setSize(7);
+  c->Font().setScale(PixelScale());
   c->Brush().setStyle(bsClear);
   c->TextOut(0, 0, framelabel);
 }
@@ -194,7 +204,7 @@ void tadvancedform::Paint() {
 std::vector<trect> tadvancedform::OutlineRects() const {
   int w = Width(), h = Height(), fw = framewidth, fh = frameheight;
   std::vector<trect> rects;
-  if (labeltabvisible) rects.push_back({0, 0, gettextwidth(framelabel, Font()) + 7, labelheight + fh});
+  if (labeltabvisible) rects.push_back({0, 0, gettextwidth(framelabel, Font()) + 7 * PixelScale(), labelheight + fh});
   rects.push_back({0, 0, w, fh});
   rects.push_back({0, 0, fw, h});
   rects.push_back({w - fw, 0, w, h});

@@ -30,7 +30,7 @@ int getworkareabottom() { return screeninfo().workarea().bottom; }
 
 namespace {
 
-// Measured on a scratch canvas whose font takes only the name and size of the
+// Measured on a scratch canvas whose font takes only the name, size and scale of the
 // given font: style and colour never change the figure.
 // One canvas serves every measurement: its font keeps its strike while name
 // and size stay, and each frame measures the same few fonts.
@@ -38,6 +38,7 @@ tsize measure(const std::string& text, const tfont& font) {
   static tcanvas scratch;
   scratch.Font().setName(font.Name());
   scratch.Font().setSize(font.Size());
+  scratch.Font().setScale(font.Scale());
   return scratch.TextExtent(text);
 }
 

@@ -45,15 +45,16 @@ constexpr tcolor darkedgecolor = 0x808080;
 constexpr tcolor lightedgecolor = 0xEFEFEF;
 constexpr tcolor blinkcolor = 0x0000FF;
 constexpr tcolor flatgaugecolor = 0xF0CAA6;
-// The fill's border and the shading stripes lean right by this much from top to bottom.
-constexpr int slant = 20;
+// The fill's border and the shading stripes lean right by this much from top to bottom
+// (times the panel's scale).
+constexpr int slant1 = 20;
 
 bool deepcolor() { return getscreenbitsperpixel() > 8; }
 
 constexpr int nogauge = -1000000;
 
 // Where the fill of a w pixel wide gauge ends; nogauge when none is drawn.
-int gaugeedge(bool visible, std::int32_t max, std::int32_t position, int w) {
+int gaugeedge(bool visible, std::int32_t max, std::int32_t position, int w, int slant) {
   if (!visible || max == 0 || position < 1) return nogauge;
   // Any ratio beyond the ends draws the same picture; the clamp keeps e in range.
   double ratio = double(position) / double(max) * double(w + slant);
@@ -79,7 +80,7 @@ int capchannel(double v) {
 }
 
 // Diagonal stripes from 0.7 times the base colour at the left to 1.3 times at the right.
-void shade(tbitmap& image, tcolor base) {
+void shade(tbitmap& image, tcolor base, int slant) {
   tcanvas& c = image.Canvas();
   int w = image.Width(), h = image.Height();
   for (int x = -slant; x <= w; ++x) {
@@ -94,7 +95,7 @@ void shade(tbitmap& image, tcolor base) {
 }
 
 // Stripes blending from left to right; a 0 at one end blends toward black.
-void blend(tbitmap& image, tcolor left, tcolor right) {
+void blend(tbitmap& image, tcolor left, tcolor right, int slant) {
   tcanvas& c = image.Canvas();
   int w = image.Width(), h = image.Height();
   for (int x = -slant; x <= w; ++x) {
@@ -130,7 +131,9 @@ void tgaugepanel::DrawBackground() {
   if (FInterlace) {
     tcanvas& c = layer.Canvas();
     setdrawcolor(c, interlacecolor);
-    for (int y = 1; y <= h; y += 2) line(c, 0, y, w, y);
+    const int s = FPixelScale;
+    for (int y = s; y <= h; y += 2 * s)
+      for (int k = 0; k < s; ++k) line(c, 0, y + k, w, y + k);
   }
   tpanelhost* host = FTransparentBackground ? Host() : nullptr;
   if (host) {
@@ -140,7 +143,7 @@ void tgaugepanel::DrawBackground() {
     if ((FTransparentBackgroundHalftone || FInterlace) && deepcolor())
       mixhalftone(*FBackgroundImage, layer, 0.5);
   } else if (deepcolor()) {
-    shade(*FBackgroundImage, silvercolor);
+    shade(*FBackgroundImage, silvercolor, slant1 * FPixelScale);
   } else {
     fillflat(*FBackgroundImage, silvercolor);
   }
@@ -155,9 +158,9 @@ void tgaugepanel::BuildGaugeImage() {
   FCompositionImage->setSize(w, h);
   if (deepcolor()) {
     if (FGaugeLeftColor == 0 && FGaugeRightColor == 0)
-      shade(*FGaugeColorImage, FGaugeColor);
+      shade(*FGaugeColorImage, FGaugeColor, slant1 * FPixelScale);
     else
-      blend(*FGaugeColorImage, FGaugeLeftColor, FGaugeRightColor);
+      blend(*FGaugeColorImage, FGaugeLeftColor, FGaugeRightColor, slant1 * FPixelScale);
     if (!SurfaceMode && FTransparentForeground)
       mixhalftone(*FGaugeColorImage, *FBackgroundImage, 0.5);
   } else {
@@ -174,7 +177,8 @@ void tgaugepanel::ApplyMaxRules() {
 void tgaugepanel::DrawGauge() {
   ApplyMaxRules();
   int w = Width(), h = Height();
-  int e = gaugeedge(FGaugeVisible, FMax, FPosition, w);
+  const int slant = slant1 * FPixelScale;
+  int e = gaugeedge(FGaugeVisible, FMax, FPosition, w, slant);
   if (e == nogauge) return;
   const tpoint unfilled[4] = {{e - (slant - 1), 0}, {e + 1, h}, {w, h}, {w, 0}};
 
@@ -199,7 +203,7 @@ void tgaugepanel::DrawGauge() {
 }
 
 namespace {
-constexpr int valuemargin = 3;
+constexpr int valuemargin1 = 3;
 }
 
 // The look's fields beside the panel's state they come from, in one list for taking a look and
@@ -207,7 +211,8 @@ constexpr int valuemargin = 3;
 template <typename Part, typename Op>
 bool tgaugepanel::VisitBase(Part& b, Op op) const {
   return op(b.width, Width()) && op(b.height, Height()) &&
-         op(b.edge, gaugeedge(FGaugeVisible, FMax, FPosition, Width())) && op(b.title, FTitle) &&
+         op(b.edge, gaugeedge(FGaugeVisible, FMax, FPosition, Width(), slant1 * FPixelScale)) &&
+         op(b.title, FTitle) &&
          op(b.center, FCenter) && op(b.titlecolor, FBlinkSignal ? blinkcolor : FTitleColor) &&
          op(b.centercolor, FCenterColor) && op(b.titlevisible, FTitleVisible) &&
          op(b.centervisible, FCenterVisible) && op(b.beveling, FBeveling) && op(b.titlefont, *FTitleFont) &&
@@ -223,21 +228,25 @@ bool tgaugepanel::VisitValue(Part& v, Op op) const {
 void tgaugepanel::DrawBevel(tcanvas& comp) {
   const int w = Width(), h = Height();
   comp.Pen().setStyle(psSolid);
-  if (FBeveling == blsingle) {
-    comp.Pen().setColor(darkedgecolor);
-    line(comp, 0, 0, w, 0);
-    line(comp, 0, 0, 0, h);
-    comp.Pen().setColor(lightedgecolor);
-    line(comp, w - 1, 0, w - 1, h);
-    line(comp, 1, h - 1, w - 1, h - 1);
-  } else if (FBeveling == bldouble) {
-    comp.Pen().setColor(darkedgecolor);
-    line(comp, 0, 0, w, 0);
-    line(comp, 0, 1, w, 1);
-    line(comp, 0, 1, 0, h);
-    comp.Pen().setColor(lightedgecolor);
-    line(comp, w - 1, 1, w - 1, h);
-    line(comp, 1, h - 1, w - 1, h - 1);
+  // At scale s every line of the frame is s lines, stepping inward.
+  for (int k = 0; k < FPixelScale; ++k) {
+    const int o = k, i = FPixelScale + k;  // the first line's and the second line's row
+    if (FBeveling == blsingle) {
+      comp.Pen().setColor(darkedgecolor);
+      line(comp, 0, o, w, o);
+      line(comp, o, 0, o, h);
+      comp.Pen().setColor(lightedgecolor);
+      line(comp, w - 1 - o, 0, w - 1 - o, h);
+      line(comp, 1, h - 1 - o, w - 1, h - 1 - o);
+    } else if (FBeveling == bldouble) {
+      comp.Pen().setColor(darkedgecolor);
+      line(comp, 0, o, w, o);
+      line(comp, 0, i, w, i);
+      line(comp, o, 1, o, h);
+      comp.Pen().setColor(lightedgecolor);
+      line(comp, w - 1 - o, 1, w - 1 - o, h);
+      line(comp, 1, h - 1 - o, w - 1, h - 1 - o);
+    }
   }
 }
 
@@ -269,10 +278,11 @@ void tgaugepanel::Paint() {
     tcanvas& comp = FCompositionImage->Canvas();
     // The rows the value text may touch, now and as last drawn: a glyph can reach a row
     // above its cell.
-    const int valuey = h - gettextheight(FValue, *FValueFont) + 1;  // the top of the value text's cell
+    const int s = FPixelScale;
+    const int valuey = h - gettextheight(FValue, *FValueFont) + s;  // the top of the value text's cell
     // Right-aligned 3 pixels from the edge.
-    const int valuex = w - gettextwidth(FValue, *FValueFont) - 3;
-    const int valuetop = FValue.empty() || !FValueVisible ? h : std::max(0, valuey - valuemargin);
+    const int valuex = w - gettextwidth(FValue, *FValueFont) - 3 * s;
+    const int valuetop = FValue.empty() || !FValueVisible ? h : std::max(0, valuey - valuemargin1 * s);
     // What this frame redraws of the composition: all of it, or the value text's part.
     trect band{0, 0, w, h};
     if (newbase) {
@@ -289,7 +299,7 @@ void tgaugepanel::Paint() {
       if (!FTitle.empty() && FTitleVisible) {
         comp.Font().Assign(*FTitleFont);
         comp.Font().setColor(FBlinkSignal ? blinkcolor : FTitleColor);
-        comp.TextOut(3, FBeveling == bldouble ? 1 : 0, FTitle);
+        comp.TextOut(3 * s, FBeveling == bldouble ? s : 0, FTitle);
       }
       DrawBevel(comp);
       if (!SurfaceMode) {

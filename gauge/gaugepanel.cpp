@@ -121,23 +121,35 @@ QX_SETTER(GaugeVisible, bool, FGaugeVisible)
 #undef QX_COLORSETTER
 #undef QX_IMAGECOLORSETTER
 
-// The fonts are compared as objects: handing a panel its own font changes nothing.
+// The fonts are compared as objects: handing a panel its own font changes nothing. A font
+// handed over takes the panel's scale: a font dialog's knows only the size.
 void tgaugepanel::setTitleFont(const tfont& v) {
   if (&v == FTitleFont.get()) return;
   FTitleFont->Assign(v);
+  FTitleFont->setScale(FPixelScale);
   Changed();
 }
 
 void tgaugepanel::setCenterFont(const tfont& v) {
   if (&v == FCenterFont.get()) return;
   FCenterFont->Assign(v);
+  FCenterFont->setScale(FPixelScale);
   Changed();
 }
 
 void tgaugepanel::setValueFont(const tfont& v) {
   if (&v == FValueFont.get()) return;
   FValueFont->Assign(v);
+  FValueFont->setScale(FPixelScale);
   Changed();
+}
+
+void tgaugepanel::setPixelScale(int scale) {
+  scale = std::max(1, scale);
+  if (scale == FPixelScale) return;
+  FPixelScale = scale;
+  for (tfont* f : {FTitleFont.get(), FCenterFont.get(), FValueFont.get()}) f->setScale(scale);
+  ImagesChanged();
 }
 
 // --- operations ----------------------------------------------------------------

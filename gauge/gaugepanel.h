@@ -93,6 +93,10 @@ class tgaugepanel : public tgraphiccontrol {
   bool MaxAutoFix = false;
   // Draw into the owner's shared surface (Tervo mode) instead of the canvas.
   bool SurfaceMode = false;
+  // Drawn for a screen of many dots per inch: margins, slant, frame and fonts this many
+  // times their size (the fonts' stored sizes keep their meaning).
+  int PixelScale() const { return FPixelScale; }
+  void setPixelScale(int scale);
 
   // --- operations ----------------------------------------------------------
   // Setters store without repainting until EndUpdate, which paints once.
@@ -192,6 +196,7 @@ class tgaugepanel : public tgraphiccontrol {
   void readprofile();
   void writeprofile();
   bool destroying_ = false;
+  int FPixelScale = 1;
   // The gauge edge the work and mask images were drawn for; none after a rebuild.
   int FGaugeEdge = noedge;
   static constexpr int noedge = -1000001;

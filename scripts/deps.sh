@@ -9,7 +9,7 @@ want=(cmake ninja-build g++ lld pkg-config make
 for what in "$@"; do
   case "$what" in
     run)   want+=(xvfb hsetroot imagemagick x11-utils) ;;
-    test)  want+=(libgtest-dev libgmock-dev xvfb x11-utils xdotool trayer openbox hsetroot
+    test)  want+=(libgtest-dev libgmock-dev xvfb x11-utils x11-xserver-utils xdotool trayer openbox hsetroot
                   imagemagick python3 python3-pil) ;;
     bench) want+=(libbenchmark-dev imagemagick python3 python3-pil) ;;
     fuzz)  want+=(clang libclang-rt-14-dev) ;;

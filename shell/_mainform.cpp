@@ -1,5 +1,7 @@
 #include "shell/_mainform.h"
 
+#include "platform/ui/scale.h"
+
 #include "gauge/displayhelpers.h"
 #include "gauge/gaugepanel.h"
 #include "panels/allocatedmemorysizepanel.h"
@@ -16,6 +18,7 @@
 #include "panels/threadcountpanel.h"
 #include "platform/graphics/font.h"
 #include "platform/os/programpath.h"
+#include "platform/ui/scale.h"
 #include "platform/ui/application.h"
 #include "shell/striplayout.h"
 #include "shell/wizardlink.h"
@@ -68,9 +71,15 @@ Tmainform::Tmainform(tcomponent* owner) : ttransparentprimaryform(owner) {
   Font().setName("Arial");
   Font().setHeight(-9);
   Font().setColor(clBlack);
+  // The strip draws its own picture at the screen's scale: sizes, frame and fonts with it.
+  setPixelScale(displayscale());
+  framewidth *= PixelScale();
+  frameheight *= PixelScale();
+  labelheight *= PixelScale();
+  Font().setScale(PixelScale());
   // The design size; the stored or default placement replaces it while loading.
-  setClientWidth(468);
-  setClientHeight(84);
+  setClientWidth(468 * displayscale());
+  setClientHeight(84 * displayscale());
   createpanels();
   createmenu();
   PopupMenu = MainPopupMenu;
@@ -119,7 +128,8 @@ void Tmainform::createpanels() {
     const tplacedpanel& d = placed[i];
     p->setname(panelnames[i]);
     p->setParent(this);
-    p->SetBounds(0, 0, 73, 30);
+    p->setPixelScale(PixelScale());
+    p->SetBounds(0, 0, 73 * PixelScale(), 30 * PixelScale());
     p->setBlinkSignal(false);
     p->setBeveling(bldouble);
     p->setTitle(d.title);
@@ -203,7 +213,7 @@ void Tmainform::TakeDefaultPlacement() {
   defaultleft = 40;
   defaulttop = 76;
   if (int n = visiblepanelcount()) {
-    tpoint size = defaultstripsize(n, fvertical);
+    tpoint size = defaultstripsize(n, fvertical, PixelScale());
     defaultclientwidth = size.x;
     defaultclientheight = size.y;
   }

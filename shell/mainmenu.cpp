@@ -108,13 +108,13 @@ void Tmainform::PopupTrayMenu(int x, int y) {
 // --- layout ----------------------------------------------------------------
 
 void Tmainform::layoutpanels() {
-  int x = 4, y = 1;
+  int x = 4 * PixelScale(), y = PixelScale();
   if (tervomode) {
     x += framewidth;
     y += frameheight;
   }
   int n = visiblepanelcount();
-  std::vector<trect> r = layoutstrip(n, ClientWidth(), ClientHeight(), fvertical, x, y);
+  std::vector<trect> r = layoutstrip(n, ClientWidth(), ClientHeight(), fvertical, x, y, PixelScale());
   std::size_t k = 0;
   for (int i = 0; i < panelcount && k < r.size(); ++i) {
     tgaugepanel* p = panel(i);
@@ -127,7 +127,7 @@ void Tmainform::layoutpanels() {
 void Tmainform::defaultsizingbuttonClick(tobject*) {
   int n = visiblepanelcount();
   if (n == 0) return;
-  tpoint size = defaultstripsize(n, fvertical);
+  tpoint size = defaultstripsize(n, fvertical, PixelScale());
   setClientWidth(size.x);
   setClientHeight(size.y);
   layoutpanels();

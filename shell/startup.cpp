@@ -1,12 +1,15 @@
 #include "shell/startup.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 
 #include "dialogs/programicon.h"
 #include "platform/ui/application.h"
 #include "platform/ui/display.h"
 #include "platform/ui/eventloop.h"
+#include "platform/ui/scale.h"
+#include "platform/ui/screen.h"
 #include "platform/os/programpath.h"
 #include "platform/os/terminal.h"
 #include "shell/_mainform.h"
@@ -23,6 +26,13 @@ tlockhandle createinstancemutex() {
 }
 
 void releaseinstancemutex(tlockhandle h) { releasenamedlock(h); }
+
+// Decided once, before any window is made: the main window's "scale" setting, else
+// QUELLIX_SCALE, else the screen's Xft.dpi.
+void usescreenscale() {
+  const int setting = tprofiler::peekinteger("profile_mainform", "scale", 0);
+  setdisplayscale(choosescale(setting, std::getenv("QUELLIX_SCALE"), screeninfo().resourcedpi()));
+}
 
 int runquellix() {
   initializesystemhelpers();
@@ -47,6 +57,7 @@ int runquellix() {
   app->setTitle("Quellix");
   app->setIcon(programicon());
   app->setIcon(programicon());
+  usescreenscale();
   auto* mainform = new Tmainform(app);
   app->CreateForm(mainform);
   mainform->StartUp();

@@ -8,10 +8,13 @@
 // Rectangles (client coordinates) of n visible panels in layout order,
 // starting at the origin; empty when n is 0. Sizes may come out zero or
 // negative in a tiny window and are passed on as they are.
-std::vector<trect> layoutstrip(int n, int clientwidth, int clientheight, bool vertical, int originx, int originy);
+// At scale s the gaps and margins are s times as wide.
+std::vector<trect> layoutstrip(int n, int clientwidth, int clientheight, bool vertical, int originx, int originy,
+                               int scale = 1);
 
-// Client size of the default strip: 74 × n + 4 by 32 in a row, 78 by 32 × n in a column.
-tpoint defaultstripsize(int n, bool vertical);
+// Client size of the default strip: 74 × n + 4 by 32 in a row, 78 by 32 × n in a column,
+// each figure s times larger at scale s.
+tpoint defaultstripsize(int n, bool vertical, int scale = 1);
 
 enum tdockedge { docktop, dockbottom, dockleft, dockright };
 // The window's new top-left corner: top and left go to the monitor's edge,

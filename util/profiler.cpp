@@ -149,6 +149,16 @@ bool tprofiler::parseinteger(const std::string& text, std::int32_t& out) {
   return true;
 }
 
+std::int32_t tprofiler::peekinteger(const std::string& profilename, const std::string& key, std::int32_t def) {
+  std::string content;
+  try {
+    if (!readsettingsfile(profilename, content)) return def;
+  } catch (const std::exception&) {
+    return def;
+  }
+  return tprofiler(splitlines(content)).readinteger(key, def);
+}
+
 int tprofiler::find(const std::string& key) const {
   for (std::size_t i = 0; i < lines_.size(); ++i)
     if (keyof(lines_[i]) == key) return int(i);
@@ -189,6 +199,7 @@ void tprofiler::writeinteger(const std::string& key, std::int32_t value) {
 void tprofiler::writebool(const std::string& key, bool value) { writestring(key, value ? "1" : "0"); }
 
 void tprofiler::save() {
+  if (peek_) return;
   if (unreadableunwinding) {
     if (std::uncaught_exceptions() > 0) return;
     unreadableunwinding = false;

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/exceptions.h"
@@ -61,12 +62,18 @@ class tprofiler : public tobject {
   static int removeabandonedsaves();
   // Integer syntax of the profile files: blanks, then [+-]digits or $hex.
   static bool parseinteger(const std::string& text, std::int32_t& out);
+  // An integer of a profile's file as it is now, read without creating a folder or
+  // writing anything back; def when the file, the key or a number is missing or unreadable.
+  static std::int32_t peekinteger(const std::string& profilename, const std::string& key, std::int32_t def);
   // Splits file content into lines at CR, LF or CR LF; NUL bytes are left out.
   static std::vector<std::string> splitlines(const std::string& content);
 
  private:
+  // Lines only, never saved: what peekinteger reads through.
+  explicit tprofiler(std::vector<std::string> lines) : lines_(std::move(lines)), peek_(true) {}
   int find(const std::string& key) const;
 
   std::vector<std::string> lines_;
   std::string filename_;
+  bool peek_ = false;
 };

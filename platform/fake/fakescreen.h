@@ -11,9 +11,11 @@ class tfakescreen : public tscreeninfo {
 
   int bitsperpixel() override { return depth; }
   trect workarea() override { return area; }
+  double resourcedpi() override { return dpi; }
 
   int depth = 32;
   trect area{0, 0, 1280, 770};
+  double dpi = 0;
 
  private:
   tinstalled<tscreeninfo, setscreeninfo> installed_{this};

@@ -1,5 +1,6 @@
 #include "platform/graphics/font.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "platform/fonts/fontengine.h"
@@ -32,6 +33,13 @@ int tfont::Size() const { return -muldiv(height_, 72, pixelsperinch); }
 
 void tfont::setSize(int points) { setHeight(-muldiv(points, pixelsperinch, 72)); }
 
+void tfont::setScale(int scale) {
+  scale = std::clamp(scale, 1, 16);
+  if (scale == scale_) return;
+  scale_ = scale;
+  strike_ = nullptr;
+}
+
 void tfont::setStyle(tfontstyles style) {
   if (style == style_) return;
   if ((style ^ style_) & (fsBold | fsItalic)) strike_ = nullptr;
@@ -43,7 +51,8 @@ void tfont::Assign(const tfont& other) {
   // rather than looking it up again.
   const tfontstrike* kept = strike_;
   const bool samestrike =
-      name_ == other.name_ && height_ == other.height_ && ((style_ ^ other.style_) & (fsBold | fsItalic)) == 0;
+      name_ == other.name_ && height_ == other.height_ && scale_ == other.scale_ &&
+      ((style_ ^ other.style_) & (fsBold | fsItalic)) == 0;
   *this = other;
   if (!strike_ && samestrike) strike_ = kept;
 }
@@ -53,6 +62,6 @@ std::string tfont::FaceFamily() const { return strike().family; }
 std::string tfont::FaceFile() const { return strike().file; }
 
 const tfontstrike& tfont::strike() const {
-  if (!strike_) strike_ = &draw::findstrike(name_, height_, style_);
+  if (!strike_) strike_ = &draw::findstrike(name_, height_ * scale_, style_);
   return *strike_;
 }

@@ -29,10 +29,15 @@ class tfont {
   void setStyle(tfontstyles style);
   tcolor Color() const { return color_; }
   void setColor(tcolor color) { color_ = color; }
+  // Glyphs are drawn this many times their height (a picture made for a many-dots-per-inch
+  // screen); Height and Size keep their meaning at 96 dpi, as the settings store them.
+  int Scale() const { return scale_; }
+  void setScale(int scale);
 
   void Assign(const tfont& other);
   friend bool operator==(const tfont& a, const tfont& b) {
-    return a.name_ == b.name_ && a.height_ == b.height_ && a.style_ == b.style_ && a.color_ == b.color_;
+    return a.name_ == b.name_ && a.height_ == b.height_ && a.style_ == b.style_ && a.color_ == b.color_ &&
+           a.scale_ == b.scale_;
   }
 
   // The family of the face that serves this font after substitution and
@@ -49,5 +54,6 @@ class tfont {
   int height_;
   tfontstyles style_ = 0;
   tcolor color_ = clWindowText;
+  int scale_ = 1;
   mutable const tfontstrike* strike_ = nullptr;
 };

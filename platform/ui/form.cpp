@@ -60,7 +60,17 @@ void tform::setColor(tcolor c) {
   if (!loading()) Repaint();
 }
 
-int tform::FrameWidth() const { return popup_ && borderstyle_ == bsSizeable ? SM_CXFRAME : 0; }
+int tform::FrameWidth() const { return popup_ && borderstyle_ == bsSizeable ? SM_CXFRAME * pixelscale_ : 0; }
+
+void tform::setPixelScale(int scale) {
+  scale = std::max(1, scale);
+  if (scale == pixelscale_) return;
+  // The client area keeps its size; the frame around it grows.
+  const int cw = ClientWidth(), ch = ClientHeight();
+  pixelscale_ = scale;
+  setClientWidth(cw);
+  setClientHeight(ch);
+}
 
 trect tform::ClientArea() const {
   int f = FrameWidth();
@@ -313,13 +323,15 @@ void tform::PaintFrame() {
   for (int ring = 0; ring < f; ++ring) {
     int l = ring, t = ring, r = bufw_ - 1 - ring, b = bufh_ - 1 - ring;
     if (r < l || b < t) break;
+    // At a larger scale each of the four rings is that many pixels wide.
+    const int k = std::min(3, ring / pixelscale_);
     for (int x = l; x <= r; ++x) {
-      px(x, t, lit[ring]);
-      px(x, b, dark[ring]);
+      px(x, t, lit[k]);
+      px(x, b, dark[k]);
     }
     for (int y = t; y <= b; ++y) {
-      px(l, y, lit[ring]);
-      px(r, y, dark[ring]);
+      px(l, y, lit[k]);
+      px(r, y, dark[k]);
     }
   }
 }

@@ -50,6 +50,10 @@ class tform : public twincontrol, private tformwindowsink, public tmessagereceiv
   bool Popup() const { return popup_; }
   void setPopup(bool p);
   int FrameWidth() const;
+  // A form that draws its own picture for a many-dots-per-inch screen: its sizing frame is
+  // this many times as wide.
+  int PixelScale() const { return pixelscale_; }
+  void setPixelScale(int scale);
 
   int ClientWidth() const { return Width() - 2 * FrameWidth(); }
   int ClientHeight() const { return Height() - 2 * FrameWidth(); }
@@ -154,6 +158,7 @@ class tform : public twincontrol, private tformwindowsink, public tmessagereceiv
   tcolor color_ = clBtnFace;
   tborderstyle borderstyle_ = bsSizeable;
   bool popup_ = false;
+  int pixelscale_ = 1;
   bool active_ = false;
   bool destroying_ = false;
   bool fromwindow_ = false;  // bounds change reported by the window, not asked for

@@ -11,6 +11,9 @@ class tscreeninfo {
   virtual int bitsperpixel() = 0;
   // The work area of the current desktop in screen pixels.
   virtual trect workarea() = 0;
+  // "Xft.dpi" of the screen's resource database (what xrdb sets and Xft clients scale by);
+  // 0 when it is not set.
+  virtual double resourcedpi() { return 0; }
 };
 
 // The current screen: the X server's unless a test installed another.

@@ -13,6 +13,7 @@
 #include "platform/fonts/fontengine.h"
 #include "platform/ui/desktop.h"
 #include "platform/ui/menu.h"
+#include "platform/ui/scale.h"
 #include "platform/x11/fltkfonts.h"
 #include "platform/x11/xdisplay.h"
 
@@ -52,7 +53,7 @@ void build(std::vector<Fl_Menu_Item>& out, tmenuitem* parent) {
     m.shortcut_ = fltkshortcut(c->ShortCut);
     m.user_data_ = c;
     m.labelfont_ = menufont();
-    m.labelsize_ = 12;
+    m.labelsize_ = 12 * displayscale();
     if (!c->Enabled) m.flags |= FL_MENU_INACTIVE;
     last = out.size();
     if (c->Count() > 0) {

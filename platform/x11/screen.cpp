@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/ui/scale.h"
 #include "platform/x11/xatoms.h"
 #include "platform/x11/xdisplay.h"
 #include "platform/x11/xproperty.h"
@@ -54,6 +55,12 @@ class tx11screen : public tscreeninfo {
     trect r{edge(v(0)), edge(v(1)), edge(v(0) + v(2)), edge(v(1) + v(3))};
     if (r.empty()) return whole;
     return r;
+  }
+
+  double resourcedpi() override {
+    Display* d = xdisplay();
+    const char* db = d ? XResourceManagerString(d) : nullptr;
+    return db ? xftdpi(db) : 0;
   }
 };
 

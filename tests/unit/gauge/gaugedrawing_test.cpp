@@ -142,6 +142,40 @@ TEST_F(gaugedrawing, FrameLinesOfEachStyle) {
   EXPECT_EQ(differing(comp, bg), 0);
 }
 
+TEST_F(gaugedrawing, AtScaleTwoTheFrameLinesAndTheTitlesPlaceAreTwiceAsWide) {
+  auto* p = newpanel("scaled");
+  p->setTransparentBackground(false);
+  p->setTransparentForeground(false);
+  p->setPixelScale(2);
+  p->SetBounds(0, 0, 146, 60);
+  p->setBeveling(blnone);
+  p->endloading();
+  p->setBeveling(bldouble);
+  const int w = 146, h = 60;
+  const tbitmap& comp = p->CompositionImage();
+  const tbitmap& bg = p->BackgroundImage();
+  for (int y : {0, 1, 2, 3})
+    for (int x = 0; x < w - 2; ++x) ASSERT_EQ(px(comp, x, y), grey) << x << "," << y;
+  for (int y = 4; y < h - 2; ++y) {
+    EXPECT_EQ(px(comp, 0, y), grey) << y;
+    EXPECT_EQ(px(comp, 1, y), grey) << y;
+    EXPECT_EQ(px(comp, w - 1, y), light) << y;
+    EXPECT_EQ(px(comp, w - 2, y), light) << y;
+  }
+  for (int x = 2; x < w - 2; ++x) {
+    EXPECT_EQ(px(comp, x, h - 1), light) << x;
+    EXPECT_EQ(px(comp, x, h - 2), light) << x;
+  }
+  EXPECT_EQ(px(comp, 2, 4), px(bg, 2, 4));
+  // The title at (6, 2), drawn at twice its size.
+  p->setTitle("CPU");
+  p->setTitleColor(0x800000);
+  tfont twice = p->TitleFont();
+  ASSERT_EQ(twice.Scale(), 2);
+  auto expected = withtext(bg, twice, 0x800000, 6, 2, "CPU");
+  EXPECT_TRUE(sameregion(comp, *expected, {2, 4, w - 2, h - 2}));
+}
+
 TEST_F(gaugedrawing, TitleSitsOneRowLowerOnADoubleFrame) {
   auto* p = plainpanel();
   p->setTitle("CPU Load");

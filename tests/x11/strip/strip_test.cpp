@@ -124,6 +124,41 @@ TEST_F(strip, FivePanelsOnTheWallpaper) {
   screenshot("strip-default");
 }
 
+TEST_F(strip, OnA192DpiScreenTheStripIsTwiceAsLargeUnlessTheSettingOrTheEnvironmentSaysOtherwise) {
+  // The screen's resource database as xrdb leaves it; taken away again at the end.
+  ASSERT_EQ(run("echo 'Xft.dpi: 192' | xrdb -merge").status, 0);
+  struct tresourcesgo {
+    ~tresourcesgo() { run("xrdb -remove >/dev/null 2>&1"); }
+  } cleanup;
+  struct {
+    const char* environment;  // QUELLIX_SCALE, or nullptr for none
+    const char* setting;      // the main window's "scale" line, or nullptr
+    int width, height;
+  } cases[] = {
+      {nullptr, nullptr, 764, 80},  // Xft.dpi alone: twice
+      {"1", nullptr, 382, 40},      // the environment before Xft.dpi
+      {"3", "1", 382, 40},          // the setting before both
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.environment ? c.environment : "-");
+    if (c.environment)
+      setenv("QUELLIX_SCALE", c.environment, 1);
+    else
+      unsetenv("QUELLIX_SCALE");
+    profile("mainform", std::string("firstboot,0\r\n") + (c.setting ? std::string("scale,") + c.setting + "\r\n" : ""));
+    start();
+    ASSERT_TRUE(started);
+    XRectangle g = geometry();
+    EXPECT_EQ(g.width, c.width);
+    EXPECT_EQ(g.height, c.height);
+    if (c.width == 764) screenshot("strip-192dpi");
+    kill(pid, SIGTERM);
+    ASSERT_TRUE(until([&] { return !alive(); }, 5000));
+    pid = 0;
+    unsetenv("QUELLIX_SCALE");
+  }
+}
+
 TEST_F(strip, RightClickOpensTheMenuAndItsLettersChooseACommand) {
   start();
   ASSERT_TRUE(started);
