@@ -301,11 +301,11 @@ std::intptr_t Tmainform::WndProc(unsigned msg, std::uintptr_t wparam, std::intpt
       return 0;
     case FM_TERVOHOSTCHANGED:
       SetTervoSurfaceWnd(readtervosurfacehandle());
-      recapturebackground();
+      requestrecapture();
       return 0;
     case FM_HARLUNEHOSTCHANGED:
     case FM_RECAPTURE:
-      recapturebackground();
+      requestrecapture();
       return 0;
     default:
       return ttransparentprimaryform::WndProc(msg, wparam, lparam);

@@ -10,7 +10,11 @@
 #include "util/systemhelpers.h"
 
 ttransparentprimaryform::ttransparentprimaryform(tcomponent* owner)
-    : tprimaryform(owner), surface(std::make_unique<tbitmapex>()), desktop_(*this) {
+    : tprimaryform(owner),
+      surface(std::make_unique<tbitmapex>()),
+      desktop_(*this),
+      resurface_(recapturedelayms, [this] { guardedcall(this, [this] { Resize(); }); }),
+      recapture_(recapturedelayms, [this] { guardedcall(this, [this] { recapturebackground(); }); }) {
   surface->SetBitCount(24);
   // A borderless window that draws its own sizing frame.
   setPopup(true);
@@ -19,6 +23,8 @@ ttransparentprimaryform::ttransparentprimaryform(tcomponent* owner)
 
 ttransparentprimaryform::~ttransparentprimaryform() {
   BeforeDestruction();
+  recapture_.cancel();
+  resurface_.cancel();
   if (tervomode) {
     sendtohost(FM_SURFACERELEASED, 0);
     releasesurface();
@@ -57,8 +63,11 @@ void ttransparentprimaryform::capturebackground() {
   capturing_ = false;
 }
 
+void ttransparentprimaryform::requestrecapture() { recapture_.request(); }
+
 void ttransparentprimaryform::recapturebackground() {
   // Painted anew from the desktop as it is now; a hidden window is painted when it shows.
+  recapture_.cancel();
   desktop_.forget();
   capturebackground();
   if (!tervomode) return;
@@ -96,6 +105,7 @@ void ttransparentprimaryform::VisibleChanged() {
 }
 
 void ttransparentprimaryform::Resize() {
+  resurface_.cancel();
   if (Visible() && !loading()) {
     desktop_.forget();
     capturebackground();
@@ -136,14 +146,17 @@ std::intptr_t ttransparentprimaryform::WndProc(unsigned msg, std::uintptr_t wpar
     case FM_SURFACEACTIVATE:
       windowsystem().setforegroundwindow(Handle());
       return 0;
+    // Only the Tervo host sends these: without one there is no tab to show.
     case FM_SURFACETOGGLELABEL:
+      if (!tervomode) return 0;
       windowsystem().setforegroundwindow(Handle());
       labeltabvisible = !labeltabvisible;
-      Resize();
+      resurface_.request();
       return 0;
     case FM_SURFACESHOWLABEL:
+      if (!tervomode) return 0;
       labeltabvisible = true;
-      Resize();
+      resurface_.request();
       return 0;
     default:
       break;

@@ -9,6 +9,7 @@
 
 #include "framework/primaryform.h"
 #include "gauge/panelhost.h"
+#include "platform/ui/deferredcall.h"
 #include "surface/desktopbackground.h"
 #include "surface/surfaceblock.h"
 
@@ -39,6 +40,11 @@ class ttransparentprimaryform : public tprimaryform, public tpanelhost {
   // The desktop read anew and captured; in Tervo mode the surface is made
   // again and the host told where the window is.
   void recapturebackground();
+  // A recapture from the loop, a moment later: however many messages ask for
+  // one meanwhile, it runs once (a capture reads the desktop from the server).
+  void requestrecapture();
+  // How long a requested recapture waits for more requests to join it.
+  static constexpr int recapturedelayms = 100;
   // Once per refresh: the surface's pixels into the block, never more than
   // the block holds. Nothing unless in Tervo mode with the block mapped.
   void copysurface();
@@ -63,6 +69,9 @@ class ttransparentprimaryform : public tprimaryform, public tpanelhost {
   void releasesurface();
 
   tdesktopbackground desktop_;
+  // Tervo mode: the label tab changed, the surface is made again from the loop.
+  tdeferredcall resurface_;
+  tdeferredcall recapture_;
   // A capture paints the window once per control it hides: whether a desktop
   // host runs is asked once for all of them.
   bool capturing_ = false;

@@ -8,9 +8,16 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <thread>
+#include <vector>
 
 extern char** environ;
+
+namespace {
+std::vector<pid_t>& children() {
+  static std::vector<pid_t> started;
+  return started;
+}
+}  // namespace
 
 bool startprocess(const std::string& file, const std::vector<std::string>& args) {
   std::vector<std::string> all;
@@ -35,13 +42,23 @@ bool startprocess(const std::string& file, const std::vector<std::string>& args)
   int rc = posix_spawn(&pid, file.c_str(), nullptr, &attr, argv.data(), environ);
   posix_spawnattr_destroy(&attr);
   if (rc != 0) return false;
-  std::thread([pid] {
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-  }).detach();
+  children().push_back(pid);
+  // A program whose loop does not run still collects the children that ended before.
+  reapchildren();
   return true;
 }
+
+void reapchildren() {
+  std::erase_if(children(), [](pid_t pid) {
+    int status = 0;
+    pid_t r;
+    while ((r = waitpid(pid, &status, WNOHANG)) < 0 && errno == EINTR) {
+    }
+    return r != 0;  // ended and collected, or not ours to wait for any more
+  });
+}
+
+int unreapedchildren() { return int(children().size()); }
 
 void changecurrentfolder(const std::string& folder) {
   if (folder.empty() || chdir(folder.c_str()) != 0) {

@@ -1,5 +1,5 @@
 // Starting other programs: the named file itself as a new process, never
-// through a shell, neither waited for nor tracked.
+// through a shell, not waited for.
 #pragma once
 #include "platform/exceptions.h"
 #include <stdexcept>
@@ -8,8 +8,14 @@
 
 // Starts file with the arguments (argv[0] is file); the new process inherits
 // the current folder and environment but none of our open files. True when it
-// started; its end is collected in the background so it leaves no zombie.
+// started. Its end is collected by reapchildren, which the event loop runs when
+// a child ends, so it leaves no zombie.
 bool startprocess(const std::string& file, const std::vector<std::string>& args = {});
+// Collects the ends of the children startprocess started that have finished,
+// without waiting; other children of the program are left to whoever started them.
+void reapchildren();
+// Children startprocess started that have not been collected yet.
+int unreapedchildren();
 
 // Changes the process's current folder; EInOutError when that fails.
 void changecurrentfolder(const std::string& folder);

@@ -35,5 +35,6 @@ teventloop* seteventloop(teventloop* loop);
 
 // From now on SIGTERM, SIGINT and SIGHUP end the program's loop like a quit,
 // so the settings are saved; a signal that comes before the loop runs ends it
-// as soon as it starts. The loop catches them itself when it runs.
+// as soon as it starts. The loop catches them itself when it runs. The loop
+// also reaps the children startprocess started when they end (SIGCHLD).
 void catchstopsignals();

@@ -2,14 +2,15 @@
 // window is shown (the strip alone, or nothing) the loop sleeps in epoll on the
 // X connection and runs due timers and checks itself: FLTK's wait reads the
 // clock, selects and flushes with a socket read on every wake, which for a
-// strip that wakes 30 times a second costs as much as its drawing. Window
-// events, signals and every wait of FLTK's (dialogs, menus, message boxes) go
-// through FLTK, where one FLTK timeout armed for the next due timer keeps our
-// timers running.
+// strip that wakes 30 times a second costs as much as its drawing. It reads
+// window events in batches and hands each to FLTK. Every wait of FLTK's
+// (dialogs, menus, message boxes) goes through FLTK, where one FLTK timeout
+// armed for the next due timer keeps our timers running.
 #include "platform/x11/fltkloop.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Window.H>
+#include <FL/x.H>
 
 #include <errno.h>
 #include <fcntl.h>
@@ -31,6 +32,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/os/process.h"
 #include "platform/ui/eventloop.h"
 #include "platform/x11/xdisplay.h"
 
@@ -133,6 +135,8 @@ class tfltkloop : public teventloop {
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = SA_RESTART;
     for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaction(sig, &sa, nullptr);
+    sa.sa_flags = SA_RESTART | SA_NOCLDSTOP;
+    sigaction(SIGCHLD, &sa, nullptr);
   }
 
   void addcheck(tloopcallback fn, void* arg) {
@@ -195,7 +199,7 @@ class tfltkloop : public teventloop {
       XFlush(d);
       flushed_ = XNextRequest(d);
     }
-    if (d && XQLength(d) > 0) return fltkwait(0.0);
+    if (d && XQLength(d) > 0) return readbatch(d);
     std::int64_t due = nextwake();
     timespec ts{}, *timeout = nullptr;
     if (due != never) {
@@ -204,11 +208,27 @@ class tfltkloop : public teventloop {
       timeout = &ts;
     }
     if (waitforinput(d, timeout) > 0) {
-      if (d) return fltkwait(0.0);
-      return takesignals();
+      if (d) return readbatch(d);
+      takesignals();
+      return;
     }
     firedue();
   }
+
+  // At most a batch of X events, handed to FLTK as its own wait would. A flood of
+  // messages then never holds the loop: between batches it runs due timers and posted
+  // work and looks at the signal pipe, so a SIGTERM is taken within one batch.
+  void readbatch(Display* d) {
+    if (takesignals()) return;
+    for (int i = 0; i < eventbatch && XEventsQueued(d, QueuedAfterReading) > 0; ++i) {
+      XEvent e;
+      XNextEvent(d, &e);
+      if (XFilterEvent(&e, 0)) continue;
+      fl_handle(e);
+    }
+    firedue();
+  }
+  static constexpr int eventbatch = 64;
 
   // Sleeps until the X connection or the signal pipe has something (> 0) or the timeout
   // passes. An epoll set registered once is cheaper to sleep in than ppoll, which polls and
@@ -313,16 +333,24 @@ class tfltkloop : public teventloop {
     static int fds[2] = {-1, -1};
     return fds[end];
   }
-  static void onsignal(int) {
-    char c = 1;
+  static void onsignal(int sig) {
+    const char c = sig == SIGCHLD ? childended : stop;
     [[maybe_unused]] ssize_t n = write(signalpipe(1), &c, 1);
   }
-  void takesignals() {
-    char buf[16];
-    while (read(signalpipe(0), buf, sizeof buf) > 0) {
+  // What the signal pipe holds: finished children are reaped, a stop ends the loop.
+  // True when it held anything.
+  bool takesignals() {
+    char buf[64];
+    bool any = false, stopped = false, children = false;
+    for (ssize_t n; (n = read(signalpipe(0), buf, sizeof buf)) > 0;) {
+      any = true;
+      for (ssize_t i = 0; i < n; ++i) (buf[i] == childended ? children : stopped) = true;
     }
-    terminate();
+    if (children) reapchildren();
+    if (stopped) terminate();
+    return any;
   }
+  static constexpr char stop = 's', childended = 'c';
 
   // Work posted or the loop ended from inside FLTK's wait: a due timeout makes the wait
   // return, so the loop sees it at once. Outside FLTK's wait the loop looks before it sleeps.

@@ -98,8 +98,10 @@ TEST_F(TransparentPrimaryForm, ToggleLabelTwiceLeavesTheTabAsItWasWithTwoRecreat
   ws.clearlog();
   f->receivemessage(FM_SURFACETOGGLELABEL, 0, 0);
   EXPECT_EQ(f->labeltabvisible, !before);
+  loop.advance(ttransparentprimaryform::recapturedelayms);
   f->receivemessage(FM_SURFACETOGGLELABEL, 0, 0);
   EXPECT_EQ(f->labeltabvisible, before);
+  loop.advance(ttransparentprimaryform::recapturedelayms);
   EXPECT_EQ(hostside.messages(), (std::vector<unsigned>{FM_SURFACERELEASED, FM_SURFACECREATED, FM_SURFACERELEASED,
                                                          FM_SURFACECREATED}));
   int foregrounds = 0;
@@ -118,9 +120,78 @@ TEST_F(TransparentPrimaryForm, ShowLabelSetsTheTabAndActivateOnlyBringsToFront) 
   EXPECT_EQ(ws.getforegroundwindow(), f->Handle());
   f->receivemessage(FM_SURFACESHOWLABEL, 0, 0);
   EXPECT_TRUE(f->labeltabvisible);
+  loop.advance(ttransparentprimaryform::recapturedelayms);
   EXPECT_EQ(hostside.messages(), (std::vector<unsigned>{FM_SURFACERELEASED, FM_SURFACECREATED}));
   // The outline now has the tab as its first rectangle.
   EXPECT_EQ(f->OutlineRects().size(), 5u);
+}
+
+// A burst of label messages makes the surface once, a moment later; the tab
+// follows every message at once.
+TEST_F(TransparentPrimaryForm, ABurstOfLabelMessagesMakesTheSurfaceOnce) {
+  auto f = make(true);
+  hostside.seen.clear();
+  for (int i = 0; i < 1000; ++i) f->receivemessage(i % 2 ? FM_SURFACESHOWLABEL : FM_SURFACETOGGLELABEL, 0, 0);
+  EXPECT_TRUE(f->labeltabvisible);
+  EXPECT_TRUE(hostside.seen.empty()) << "made at once, not from the loop";
+  loop.advance(ttransparentprimaryform::recapturedelayms - 1);
+  EXPECT_TRUE(hostside.seen.empty());
+  loop.advance(1);
+  EXPECT_EQ(hostside.messages(), (std::vector<unsigned>{FM_SURFACERELEASED, FM_SURFACECREATED}));
+  loop.advance(10 * ttransparentprimaryform::recapturedelayms);
+  EXPECT_EQ(hostside.seen.size(), 2u);
+}
+
+// Outside Tervo mode there is no host to show a tab for: the messages change
+// nothing and cost nothing.
+TEST_F(TransparentPrimaryForm, OutsideTervoModeTheLabelMessagesDoNothing) {
+  auto f = make(false, true);
+  f->Show();
+  loop.advance(1000);
+  const bool before = f->labeltabvisible;
+  const int paints = wallpaperdouble.paints;
+  ws.setforegroundwindow(host);
+  for (unsigned msg : {FM_SURFACETOGGLELABEL, FM_SURFACESHOWLABEL}) f->receivemessage(msg, 0, 0);
+  loop.advance(1000);
+  EXPECT_EQ(f->labeltabvisible, before);
+  EXPECT_EQ(wallpaperdouble.paints, paints) << "the desktop was read again";
+  EXPECT_EQ(ws.getforegroundwindow(), host);
+}
+
+// Whatever asks for a recapture, the desktop is read once, a moment later, and
+// the snapshot then shows the desktop as it is.
+TEST_F(TransparentPrimaryForm, RequestedRecapturesJoinIntoOneFromTheLoop) {
+  auto f = make(false, true);
+  f->Show();
+  loop.advance(1000);
+  wallpaperdouble.generation = 7;
+  const int paints = wallpaperdouble.paints;
+  for (int i = 0; i < 1000; ++i) f->requestrecapture();
+  EXPECT_EQ(wallpaperdouble.paints, paints);
+  EXPECT_NE(pixelof(f->background()->View(), 3, 4), wallpaperdouble.colourat(47, 84));
+  loop.advance(ttransparentprimaryform::recapturedelayms);
+  EXPECT_EQ(pixelof(f->background()->View(), 3, 4), wallpaperdouble.colourat(47, 84));
+  EXPECT_EQ(wallpaperdouble.paints, paints + 1);
+  loop.advance(10 * ttransparentprimaryform::recapturedelayms);
+  EXPECT_EQ(wallpaperdouble.paints, paints + 1);
+  // A recapture that runs meanwhile for another reason takes the request with it.
+  f->requestrecapture();
+  f->recapturebackground();
+  loop.advance(10 * ttransparentprimaryform::recapturedelayms);
+  EXPECT_EQ(wallpaperdouble.paints, paints + 2);
+}
+
+// A new size while shown is a new piece of desktop: the snapshot is taken again.
+TEST_F(TransparentPrimaryForm, AResizeWhileShownRecaptures) {
+  auto f = make(false, true);
+  f->Show();
+  loop.advance(1000);
+  wallpaperdouble.generation = 4;
+  f->SetBounds(f->Left(), f->Top(), f->Width() + 20, f->Height() + 6);
+  EXPECT_EQ(f->background()->GetWidth(), f->ClientWidth());
+  EXPECT_EQ(pixelof(f->background()->View(), 3, 4), wallpaperdouble.colourat(47, 84));
+  EXPECT_EQ(pixelof(f->background()->View(), f->ClientWidth() - 1, f->ClientHeight() - 1),
+            wallpaperdouble.colourat(44 + f->ClientWidth() - 1, 80 + f->ClientHeight() - 1));
 }
 
 TEST_F(TransparentPrimaryForm, TheRefreshCopiesThePictureAndNeverMoreThanTheBlockHolds) {
