@@ -233,13 +233,15 @@ void Tmainform::FormCreate(tobject*) {
   }
   application()->OnActivate = [this](tobject*) { ApplyStayOnTop(); };
   application()->OnDeactivate = [this](tobject*) { ApplyStayOnTop(); };
-  if (!profile) return;  // no settings store: the defaults stand
-  againstwinampmode = profile->readbool("againstwinampmode", false);
-  selfterminate = profile->readbool("selfterminate", true);
-  erasemirror = profile->readbool("erasemirror", false);
-  wavefileatendcpubusy = profile->readstring("wavefileatendcpubusy", "");
-  setvertical(profile->readbool("vertical", false));
-  panelcontroltimer->setInterval(profile->readinteger(panelcontroltimer->name() + "_interval", 33));
+  // Without a settings store the defaults stand.
+  auto readbool = [this](const char* key, bool def) { return profile ? profile->readbool(key, def) : def; };
+  againstwinampmode = readbool("againstwinampmode", false);
+  selfterminate = readbool("selfterminate", true);
+  erasemirror = readbool("erasemirror", false);
+  wavefileatendcpubusy = profile ? profile->readstring("wavefileatendcpubusy", "") : "";
+  setvertical(readbool("vertical", false));
+  const std::string interval = panelcontroltimer->name() + "_interval";
+  panelcontroltimer->setInterval(profile ? profile->readinteger(interval, 33) : 33);
 }
 
 void Tmainform::SaveProfile() {

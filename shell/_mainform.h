@@ -69,7 +69,7 @@ class Tmainform : public ttransparentprimaryform {
 
   // --- settings ------------------------------------------------------------
   bool againstwinampmode = false;
-  bool selfterminate = false;
+  bool selfterminate = true;
   bool erasemirror = false;
   std::string wavefileatendcpubusy;
   std::int32_t framecount = 0;

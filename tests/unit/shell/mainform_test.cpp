@@ -5,6 +5,8 @@
 #include "panels/freesystemresourcepanel.h"
 #include "panels/passedtimepanel.h"
 #include "panels/threadcountpanel.h"
+#include "platform/fake/fakewallpaper.h"
+#include "platform/graphics/bitmap.h"
 #include "platform/graphics/font.h"
 #include "mainformfixture.h"
 
@@ -206,6 +208,81 @@ TEST_F(MainForm, SelfTerminationBetweenOneAndNinePercent) {
   }
 }
 
+// The desktop hosts' messages make the strip read the desktop again: once for a
+// burst of them, from the loop.
+TEST_F(MainForm, RecaptureMessagesReadTheDesktopAgainOnceFromTheLoop) {
+  tfakewallpaper wallpaper;
+  create();
+  form->Show();
+  loop.advance(1000);
+  const int x = form->Left() + (form->Width() - form->ClientWidth()) / 2,
+            y = form->Top() + (form->Height() - form->ClientHeight()) / 2;
+  auto shown = [&] {
+    tpixelview v = form->background()->View();
+    const std::uint8_t* p = v.row(1) + 1 * (v.bitcount / 8);
+    return rgb(p[2], p[1], p[0]);
+  };
+  for (unsigned msg : {FM_RECAPTURE, FM_HARLUNEHOSTCHANGED, FM_TERVOHOSTCHANGED}) {
+    SCOPED_TRACE(msg);
+    ++wallpaper.generation;
+    const int paints = wallpaper.paints;
+    for (int i = 0; i < 50; ++i) ws.sendmessage(form->Handle(), msg, 0, 0);
+    EXPECT_NE(shown(), wallpaper.colourat(x + 1, y + 1));
+    loop.advance(ttransparentprimaryform::recapturedelayms);
+    EXPECT_EQ(shown(), wallpaper.colourat(x + 1, y + 1));
+    EXPECT_EQ(wallpaper.paints, paints + 1);
+  }
+}
+
+// Every visible panel's source is stopped and started again, panel by panel in
+// component order; hidden panels are left alone.
+TEST_F(MainForm, RestartSourcesStopsAndStartsEachVisiblePanelInComponentOrder) {
+  create();
+  showpanels(1u << 3 | 1u << 4 | 1u << 5 | 1u << 11);  // CPU, page faults, threads, free memory
+  sys.stats.log.clear();
+  ws.sendmessage(form->Handle(), FM_RESTARTSOURCES, 0, 0);
+  std::vector<std::string> log;
+  for (auto& l : sys.stats.log)
+    if (l.rfind("read ", 0) != 0) log.push_back(l);
+  EXPECT_EQ(log, (std::vector<std::string>{"stop KERNEL\\CPUUsage", "start KERNEL\\CPUUsage",
+                                           "stop VMM\\cPageFaults", "start VMM\\cPageFaults",
+                                           "stop KERNEL\\Threads", "start KERNEL\\Threads",
+                                           // The free-memory panel's own order for its two counters.
+                                           "stop VMM\\cpgDiskcache", "stop VMM\\cpgFree", "start VMM\\cpgFree",
+                                           "start VMM\\cpgDiskcache"}));
+}
+
+// Destroying the window stops the two refresh timers before anything else goes.
+TEST_F(MainForm, FormDestroyStopsTheRefreshTimers) {
+  create();
+  loop.advance(100);
+  const int frames = form->framecount;
+  ASSERT_GT(frames, 0);
+  form->FormDestroy(form.get());
+  EXPECT_FALSE(form->panelcontroltimer->Enabled());
+  EXPECT_FALSE(form->slowpanelcontroltimer->Enabled());
+  EXPECT_TRUE(form->systemtimer->Enabled());
+  // Before the next system tick, which would count the frames afresh.
+  loop.advance(500);
+  EXPECT_EQ(form->framecount, frames);
+}
+
+// A window whose settings store could not be made runs on the defaults.
+TEST_F(MainForm, WithoutASettingsStoreTheDefaultsStand) {
+  writeprofile("mainform", "selfterminate,0\r\nagainstwinampmode,1\r\nerasemirror,1\r\nvertical,1\r\n"
+                           "wavefileatendcpubusy,a.wav\r\npanelcontroltimer_interval,200\r\n");
+  create();
+  ASSERT_FALSE(form->selfterminate);
+  form->profile.reset();
+  form->FormCreate(form.get());
+  EXPECT_TRUE(form->selfterminate);
+  EXPECT_EQ(form->wavefileatendcpubusy, "");
+  EXPECT_FALSE(form->againstwinampmode);
+  EXPECT_FALSE(form->erasemirror);
+  EXPECT_FALSE(form->vertical());
+  EXPECT_EQ(form->panelcontroltimer->Interval(), 33);
+}
+
 TEST_F(MainForm, BootAndTerminatedLines) {
   startlogconsole();
   create();
@@ -332,8 +409,6 @@ TEST_F(MainForm, FamilyMessages) {
   ws.sendmessage(form->Handle(), FM_CONNECTLOG, 0, 0);
   EXPECT_EQ(logconsolestate().console, std::int64_t(console));
 
-  ws.sendmessage(form->Handle(), FM_RECAPTURE, 0, 0);
-  ws.sendmessage(form->Handle(), FM_HARLUNEHOSTCHANGED, 0, 0);
   // A surface host that starts later is picked up.
   EXPECT_EQ(form->tervosurfacewnd, -1);
   auto host = tsharedmemory::create("TervoSurfaceHWnd", handleblocksize);

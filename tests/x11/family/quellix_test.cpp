@@ -7,6 +7,7 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <thread>
 
 #include "familytest.h"
 // After gtest: Xlib defines None and Bool as macros.
@@ -117,6 +118,106 @@ TEST_F(Quellix, FmTerminateFromAnotherMemberEndsItWithItsSettingsSaved) {
   std::string saved = profile();
   EXPECT_NE(saved.find("left,123"), std::string::npos) << saved;
   EXPECT_NE(saved.find("top,234"), std::string::npos) << saved;
+}
+
+// What /proc says of a process: CPU time used (clock ticks) and resident memory (KB).
+struct tusage {
+  long ticks = 0, rsskb = 0;
+};
+tusage usageof(pid_t pid) {
+  tusage u;
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  // The fields after the command's closing parenthesis: state is the 3rd, utime and stime the 14th and 15th.
+  std::istringstream fields(text.substr(text.rfind(')') + 2));
+  std::string field;
+  for (int i = 3; i <= 15 && fields >> field; ++i)
+    if (i >= 14) u.ticks += std::stol(field);
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmRSS:", 0) == 0) u.rsskb = std::stol(line.substr(6));
+  return u;
+}
+
+// CPU ticks the process uses in one second from now.
+long ticksinasecond(pid_t pid) {
+  long before = usageof(pid).ticks;
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  return usageof(pid).ticks - before;
+}
+
+// A flood of the messages that ask for a new picture of the desktop costs a
+// few captures, not one each: the strip stays as cheap as before, its memory
+// as it was, and a SIGTERM right after still ends it at once with its
+// settings saved. The figures go to the test's output; the limits here only
+// hold against a program that captures for every message, whatever the load.
+TEST_F(Quellix, AFloodOfRecaptureMessagesCostsLittleAndASigtermStillEndsItAtOnce) {
+  auto q = start();
+  ASSERT_TRUE(q->running());
+  // Settled: the first paints and the start's passing pictures are behind it.
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  const long usual = ticksinasecond(q->pid());
+  const tusage before = usageof(q->pid());
+
+  Display* d = XOpenDisplay(nullptr);
+  ASSERT_NE(d, nullptr);
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = Window(window);
+  e.xclient.message_type = XInternAtom(d, "_VANTOR_MESSAGE", False);
+  e.xclient.format = 32;
+  const unsigned kinds[] = {FM_RECAPTURE, FM_HARLUNEHOSTCHANGED, FM_TERVOHOSTCHANGED, 1709, 1710};
+  constexpr int messages = 100000, slices = 100;
+  const auto floodstart = std::chrono::steady_clock::now();
+  for (int slice = 0; slice < slices; ++slice) {
+    std::this_thread::sleep_until(floodstart + slice * std::chrono::milliseconds(5000 / slices));
+    for (int i = 0; i < messages / slices; ++i) {
+      e.xclient.data.l[0] = long(kinds[i % 5]);
+      XSendEvent(d, Window(window), False, NoEventMask, &e);
+    }
+    XFlush(d);
+  }
+  XSync(d, False);
+  XCloseDisplay(d);
+  const auto floodend = std::chrono::steady_clock::now();
+  const tusage during = usageof(q->pid());
+
+  // Back to its usual cost: within two seconds on an idle machine (bench figure); here the
+  // first quiet second within ten counts.
+  long after = 0;
+  double settled = 0;
+  for (int second = 0; second < 10; ++second) {
+    after = ticksinasecond(q->pid());
+    settled = std::chrono::duration<double>(std::chrono::steady_clock::now() - floodend).count();
+    if (after <= usual + 5) break;
+  }
+  const tusage later = usageof(q->pid());
+  std::printf("usual %ld ticks/s; flood of %d messages in %.1f s used %ld ticks; %ld ticks/s %.1f s after it; "
+              "RSS %ld KB before, %ld KB after\n",
+              usual, messages, std::chrono::duration<double>(floodend - floodstart).count(),
+              during.ticks - before.ticks, after, settled, before.rsskb, later.rsskb);
+  EXPECT_LE(after, usual + 5) << "still busy " << settled << " s after the flood";
+  // One capture for each message would be about a thousand seconds.
+  EXPECT_LT(during.ticks - before.ticks, 1000) << "ticks of CPU time spent on the flood";
+  EXPECT_LE(later.rsskb, before.rsskb + 1024);
+
+  // The next flood, and a SIGTERM while it is still coming in.
+  fs::remove(dir / "profile" / "profile_mainform");
+  d = XOpenDisplay(nullptr);
+  ASSERT_NE(d, nullptr);
+  for (int i = 0; i < messages / 4; ++i) {
+    e.xclient.data.l[0] = long(kinds[i % 5]);
+    XSendEvent(d, Window(window), False, NoEventMask, &e);
+  }
+  XFlush(d);
+  const auto asked = std::chrono::steady_clock::now();
+  q->signal(SIGTERM);
+  auto code = q->wait(10);
+  const double ended = std::chrono::duration<double>(std::chrono::steady_clock::now() - asked).count();
+  XCloseDisplay(d);
+  std::printf("SIGTERM during a flood: ended %.2f s later\n", ended);
+  EXPECT_EQ(code, 0);
+  EXPECT_NE(profile().find("left,"), std::string::npos) << "settings not saved";
 }
 
 // Restarting a source has nothing to show from outside (the /proc readers need no start or
