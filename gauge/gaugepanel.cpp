@@ -52,6 +52,16 @@ tgaugepanel::~tgaugepanel() {
   FProfile.reset();
 }
 
+void tgaugepanel::saveprofile() {
+  if (!FProfile) return;
+  if (Hibernation) writeprofile();
+  try {
+    FProfile->save();
+  } catch (const std::exception&) {
+    // The store keeps its lines and tries again when it is released.
+  }
+}
+
 // --- setters -----------------------------------------------------------------
 
 void tgaugepanel::Changed() {

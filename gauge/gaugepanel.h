@@ -29,6 +29,9 @@ class tgaugepanel : public tgraphiccontrol {
   // With Hibernation the settings are written to the profile; the profile is
   // saved in every case.
   ~tgaugepanel() override;
+  // Writes the settings as the destructor does and saves the file now; a save
+  // that fails is tried again when the panel goes.
+  void saveprofile();
 
   // --- published properties ------------------------------------------------
   bool BlinkSignal() const { return FBlinkSignal; }

@@ -20,6 +20,7 @@
 #include "platform/os/programpath.h"
 #include "platform/ui/scale.h"
 #include "platform/ui/application.h"
+#include "platform/ui/messages.h"
 #include "shell/striplayout.h"
 #include "shell/wizardlink.h"
 #include "util/systemhelpers.h"
@@ -272,7 +273,25 @@ void Tmainform::FirstBoot() {
 }
 
 void Tmainform::FormShow(tobject*) { layoutpanels(); }
-void Tmainform::FormResize(tobject*) { layoutpanels(); }
+void Tmainform::FormResize(tobject*) {
+  layoutpanels();
+  savesoon();
+}
+
+void Tmainform::VisibleChanged() {
+  ttransparentprimaryform::VisibleChanged();
+  savesoon();
+}
+
+void Tmainform::savesoon() {
+  if (!loading() && !destroyed_) savelater_.restart();
+}
+
+void Tmainform::savesettings() {
+  savelater_.cancel();
+  SaveProfile();
+  for (int i = 0; i < panelcount; ++i) panel(i)->saveprofile();
+}
 void Tmainform::FormPaint(tobject*) { ApplyStayOnTop(); }
 void Tmainform::FormCloseQuery(tobject*, bool& canclose) { canclose = true; }
 void Tmainform::FormClose(tobject*, tcloseaction& action) { action = caFree; }
@@ -280,6 +299,7 @@ void Tmainform::FormClose(tobject*, tcloseaction& action) { action = caFree; }
 void Tmainform::FormDestroy(tobject*) {
   if (destroyed_) return;
   destroyed_ = true;
+  savelater_.cancel();
   panelcontroltimer->setEnabled(false);
   slowpanelcontroltimer->setEnabled(false);
   writelog("{Quellix} - Terminated");
@@ -287,6 +307,11 @@ void Tmainform::FormDestroy(tobject*) {
 
 std::intptr_t Tmainform::WndProc(unsigned msg, std::uintptr_t wparam, std::intptr_t lparam) {
   switch (msg) {
+    case WM_MOVE: {
+      std::intptr_t result = ttransparentprimaryform::WndProc(msg, wparam, lparam);
+      savesoon();
+      return result;
+    }
     case FM_RESTARTSOURCES:
       for (int i = 0; i < panelcount; ++i) {
         tgaugepanel* p = panel(i);

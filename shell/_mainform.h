@@ -118,6 +118,15 @@ class Tmainform : public ttransparentprimaryform {
   void VersionButtonClick(tobject* sender);
   void QuitButtonClick(tobject* sender);
 
+  // Every setting of the window and its panels to the disk: the main window's
+  // profile and each panel's.
+  void savesettings();
+  // A setting changed: saved a while after the last of a run of changes (a drag
+  // moves the window many times), so that a crash, a kill or a lost X server
+  // loses nothing the user did.
+  void savesoon();
+  static constexpr int savedelayms = 2000;
+
   // --- framework hooks -----------------------------------------------------
   void TakeDefaultPlacement() override;
   void SaveProfile() override;
@@ -128,6 +137,7 @@ class Tmainform : public ttransparentprimaryform {
   void PopupTrayMenu(int x, int y) override;
   std::intptr_t WndProc(unsigned msg, std::uintptr_t wparam, std::intptr_t lparam) override;
   void KeyDown(int& key, tshiftstate shift) override;
+  void VisibleChanged() override;
 
  private:
   void createpanels();
@@ -140,4 +150,5 @@ class Tmainform : public ttransparentprimaryform {
   void dock(int edge);
   bool fvertical = false;
   bool destroyed_ = false;
+  tdeferredcall savelater_{savedelayms, [this] { savesettings(); }};
 };

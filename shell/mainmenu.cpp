@@ -19,7 +19,11 @@ void Tmainform::createmenu() {
   using handler = void (Tmainform::*)(tobject*);
   auto item = [this](tmenuitem* parent, const char* name, const char* caption, handler h = nullptr, int shortcut = 0) {
     auto* m = new tmenuitem(this, parent, name, caption, shortcut);
-    if (h) m->OnClick = [this, h](tobject* s) { (this->*h)(s); };
+    if (h)
+      m->OnClick = [this, h](tobject* s) {
+        (this->*h)(s);
+        savesoon();
+      };
     return m;
   };
   changebatteryrestpaneldisplaymodebutton =

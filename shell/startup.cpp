@@ -60,11 +60,14 @@ int runquellix() {
   usescreenscale();
   auto* mainform = new Tmainform(app);
   app->CreateForm(mainform);
+  // Writing the profiles needs no X server: a lost one costs no setting.
+  setdisplaylosthandler([mainform] { mainform->savesettings(); });
   mainform->StartUp();
   // Standard error has said it already; a start from the desktop menu has no terminal to show it.
   if (!tprofiler::readonlynotice().empty() && !isterminal(tstandardstream::error))
     eventloop().post([app] { app->MessageBox(tprofiler::readonlynotice() + ".", "Quellix", MB_OK | MB_ICONINFORMATION); });
   app->Run();
+  setdisplaylosthandler(nullptr);
   delete mainform;
   finalizesystemhelpers();
   return 0;

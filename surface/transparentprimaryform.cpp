@@ -1,8 +1,10 @@
 #include "surface/transparentprimaryform.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "gauge/gaugepanel.h"
+#include "platform/os/process.h"
 #include "platform/ui/application.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/windowsystem.h"
@@ -13,8 +15,16 @@ ttransparentprimaryform::ttransparentprimaryform(tcomponent* owner)
     : tprimaryform(owner),
       surface(std::make_unique<tbitmapex>()),
       desktop_(*this),
-      resurface_(recapturedelayms, [this] { guardedcall(this, [this] { Resize(); }); }),
-      recapture_(recapturedelayms, [this] { guardedcall(this, [this] { recapturebackground(); }); }) {
+      resurface_(recapturedelayms,
+                 [this] {
+                   if (std::exchange(foregroundpending_, false)) windowsystem().setforegroundwindow(Handle());
+                   guardedcall(this, [this] { Resize(); });
+                 }),
+      recapture_(recapturedelayms, [this] {
+        guardedcall(this, [this] { recapturebackground(); });
+        // What a burst of messages queued and the pictures taken meanwhile go back to the system.
+        releasefreememory();
+      }) {
   surface->SetBitCount(24);
   // A borderless window that draws its own sizing frame.
   setPopup(true);
@@ -149,7 +159,7 @@ std::intptr_t ttransparentprimaryform::WndProc(unsigned msg, std::uintptr_t wpar
     // Only the Tervo host sends these: without one there is no tab to show.
     case FM_SURFACETOGGLELABEL:
       if (!tervomode) return 0;
-      windowsystem().setforegroundwindow(Handle());
+      foregroundpending_ = true;
       labeltabvisible = !labeltabvisible;
       resurface_.request();
       return 0;

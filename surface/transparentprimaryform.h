@@ -69,8 +69,10 @@ class ttransparentprimaryform : public tprimaryform, public tpanelhost {
   void releasesurface();
 
   tdesktopbackground desktop_;
-  // Tervo mode: the label tab changed, the surface is made again from the loop.
+  // Tervo mode: the label tab changed, the surface is made again from the loop
+  // (and the window brought to the front, when a toggle asked for it).
   tdeferredcall resurface_;
+  bool foregroundpending_ = false;
   tdeferredcall recapture_;
   // A capture paints the window once per control it hides: whether a desktop
   // host runs is asked once for all of them.

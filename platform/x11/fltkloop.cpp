@@ -36,6 +36,10 @@
 #include "platform/ui/eventloop.h"
 #include "platform/x11/xdisplay.h"
 
+// FLTK's own (exported, not declared): its wait hands every event to the system handlers
+// first, and to fl_handle only when none took it.
+int fl_send_system_handlers(void* event);
+
 namespace {
 constexpr std::int64_t never = std::numeric_limits<std::int64_t>::max();
 
@@ -223,7 +227,7 @@ class tfltkloop : public teventloop {
     for (int i = 0; i < eventbatch && XEventsQueued(d, QueuedAfterReading) > 0; ++i) {
       XEvent e;
       XNextEvent(d, &e);
-      if (XFilterEvent(&e, 0)) continue;
+      if (fl_send_system_handlers(&e)) continue;
       fl_handle(e);
     }
     firedue();

@@ -283,6 +283,50 @@ TEST_F(MainForm, WithoutASettingsStoreTheDefaultsStand) {
   EXPECT_EQ(form->panelcontroltimer->Interval(), 33);
 }
 
+// What the user changes reaches the disk a while after the last of a run of
+// changes: a crash or a kill later loses none of it, and a drag is one save.
+TEST_F(MainForm, ChangesAreSavedSoonAfterTheLastOfThem) {
+  writeprofile("mainform", "firstboot,0\r\n");
+  create();
+  form->Show();
+  loop.advance(10 * Tmainform::savedelayms);
+  auto has = [&](const std::string& owner, const std::string& line) {
+    return ("\n" + profiletext(owner)).find("\n" + line + "\r\n") != std::string::npos;
+  };
+  // A drag: many moves, each less than the delay after the one before.
+  for (int x = 100; x < 110; ++x) {
+    form->SetBounds(x, 120, form->Width(), form->Height());
+    loop.advance(Tmainform::savedelayms - 1);
+    EXPECT_FALSE(has("mainform", "left," + std::to_string(x - 1))) << "saved while still moving";
+  }
+  loop.advance(1);
+  EXPECT_TRUE(has("mainform", "left,109"));
+  EXPECT_TRUE(has("mainform", "top,120"));
+
+  // Menu commands: the window's own keys, a panel's settings, and hiding.
+  struct {
+    tmenuitem* item;
+    const char* owner;
+    const char* line;
+  } cases[] = {{form->lockmovebutton, "mainform", "lockmove,1"},
+               {form->stayontopbutton, "mainform", "stayontop,1"},
+               {form->transparentbackgroundbutton, "cpuloadpanel", "transparentbackground,0"},
+               {form->hidebutton, "mainform", "visible,0"}};
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_FALSE(has(c.owner, c.line));
+    c.item->Click();
+    loop.advance(Tmainform::savedelayms - 1);
+    EXPECT_FALSE(has(c.owner, c.line));
+    loop.advance(1);
+    EXPECT_TRUE(has(c.owner, c.line));
+  }
+  // Nothing changes, nothing is written.
+  std::filesystem::remove(dir / "profile" / "profile_mainform");
+  loop.advance(10 * Tmainform::savedelayms);
+  EXPECT_FALSE(std::filesystem::exists(dir / "profile" / "profile_mainform"));
+}
+
 TEST_F(MainForm, BootAndTerminatedLines) {
   startlogconsole();
   create();

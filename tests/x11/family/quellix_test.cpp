@@ -15,6 +15,7 @@
 
 #include "platform/os/sharedmemory.h"
 #include "support/run.h"
+#include "surface/surfaceblock.h"
 
 namespace fs = std::filesystem;
 
@@ -166,7 +167,8 @@ TEST_F(Quellix, AFloodOfRecaptureMessagesCostsLittleAndASigtermStillEndsItAtOnce
   e.xclient.window = Window(window);
   e.xclient.message_type = XInternAtom(d, "_VANTOR_MESSAGE", False);
   e.xclient.format = 32;
-  const unsigned kinds[] = {FM_RECAPTURE, FM_HARLUNEHOSTCHANGED, FM_TERVOHOSTCHANGED, 1709, 1710};
+  const unsigned kinds[] = {FM_RECAPTURE, FM_HARLUNEHOSTCHANGED, FM_TERVOHOSTCHANGED, FM_SURFACETOGGLELABEL,
+                            FM_SURFACESHOWLABEL};
   constexpr int messages = 100000, slices = 100;
   const auto floodstart = std::chrono::steady_clock::now();
   for (int slice = 0; slice < slices; ++slice) {
@@ -197,8 +199,8 @@ TEST_F(Quellix, AFloodOfRecaptureMessagesCostsLittleAndASigtermStillEndsItAtOnce
               usual, messages, std::chrono::duration<double>(floodend - floodstart).count(),
               during.ticks - before.ticks, after, settled, before.rsskb, later.rsskb);
   EXPECT_LE(after, usual + 5) << "still busy " << settled << " s after the flood";
-  // One capture for each message would be about a thousand seconds.
-  EXPECT_LT(during.ticks - before.ticks, 1000) << "ticks of CPU time spent on the flood";
+  // One capture for each message costs several seconds of CPU time.
+  EXPECT_LT(during.ticks - before.ticks, 150) << "ticks of CPU time spent on the flood";
   EXPECT_LE(later.rsskb, before.rsskb + 1024);
 
   // The next flood, and a SIGTERM while it is still coming in.
@@ -307,6 +309,37 @@ TEST_F(Quellix, InTervoModeTheHostShowsItsPanels) {
   q->signal(SIGTERM);
   EXPECT_EQ(q->wait(), 0);
   EXPECT_EQ(settle(host), std::vector<std::string>{"released 0"});
+}
+
+// In Tervo mode a burst of label messages flips the tab for each, but makes the
+// surface again only a few times, each made whole (a release, then a creation).
+TEST_F(Quellix, InTervoModeABurstOfLabelMessagesMakesTheSurfaceAFewTimes) {
+  ttoolprocess host("tervohost", {"--print"});
+  ASSERT_NE(publishedwindow("TervoSurfaceHWnd"), 0u);
+  auto q = start({"/tervo"});
+  settle(host);
+  Display* d = XOpenDisplay(nullptr);
+  ASSERT_NE(d, nullptr);
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = Window(window);
+  e.xclient.message_type = XInternAtom(d, "_VANTOR_MESSAGE", False);
+  e.xclient.format = 32;
+  constexpr int messages = 20000;
+  for (int i = 0; i < messages; ++i) {
+    e.xclient.data.l[0] = long(i + 1 == messages ? FM_SURFACESHOWLABEL : FM_SURFACETOGGLELABEL);
+    XSendEvent(d, Window(window), False, NoEventMask, &e);
+    if (i % 1000 == 999) XFlush(d);
+  }
+  XSync(d, False);
+  XCloseDisplay(d);
+  auto lines = settle(host, 1.5);
+  const int made = recreations(lines);
+  std::printf("%d label messages: the surface made %d times\n", messages, made);
+  EXPECT_GE(made, 1) << ::testing::PrintToString(lines);
+  EXPECT_LT(made, messages / 100);
+  q->signal(SIGTERM);
+  EXPECT_EQ(q->wait(), 0);
 }
 
 TEST_F(Quellix, InTervoModeAHostStartedLaterShowsItAtOnce) {

@@ -9,7 +9,12 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
 
 #include <algorithm>
 #include <chrono>
@@ -17,6 +22,7 @@
 #include <vector>
 
 #include "platform/graphics/canvas.h"
+#include "platform/os/process.h"
 #include "platform/ui/application.h"
 #include "platform/ui/eventloop.h"
 #include "platform/ui/form.h"
@@ -95,6 +101,29 @@ TEST_F(XEventLoop, TimersFireEarliestFirstEachAtItsOwnPace) {
   EXPECT_EQ(std::vector<char>(order.begin(), order.begin() + 3), std::vector<char>(3, 'f'));
 }
 
+
+// A child the program starts is reaped by the loop when it ends (SIGCHLD through the
+// signal pipe), with no thread of its own waiting for it.
+TEST_F(XEventLoop, AChildThatEndsIsReapedByTheLoopWithoutAThread) {
+  catchstopsignals();
+  auto threads = [] {
+    int n = 0;
+    for (auto& e : std::filesystem::directory_iterator("/proc/self/task")) n += e.is_directory() ? 1 : 0;
+    return n;
+  };
+  const int before = threads();
+  ASSERT_TRUE(startprocess("/bin/sleep", {"0.2"}));
+  EXPECT_EQ(unreapedchildren(), 1);
+  EXPECT_EQ(threads(), before) << "a thread waits for the child";
+  timer(10, [&] {
+    if (unreapedchildren() == 0) loop().terminate();
+  });
+  ASSERT_TRUE(runloop()) << "not reaped";
+  // No zombie is left: this process has no child at all any more.
+  errno = 0;
+  EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
+  EXPECT_EQ(errno, ECHILD);
+}
 
 // A long timer waits up to a twentieth of its period for another timer's wake instead of
 // waking the process on its own: the strip's one-second timers ride on a frame. Each turn
@@ -196,6 +225,37 @@ TEST_F(XEventLoop, WindowEventsWakeTheSleepingLoop) {
   ASSERT_TRUE(runloop()) << "the key never reached the form";
   EXPECT_EQ(keys, 1);
   EXPECT_LT(tclock::now() - start, std::chrono::seconds(2));
+}
+
+// A flood of window events cannot hold the loop: it reads them in batches and looks
+// at the signal pipe between batches, so a SIGTERM in the middle ends it long before
+// the flood is read (a stop at logout must not wait for a backlog).
+TEST_F(XEventLoop, ASignalInTheMiddleOfAFloodOfEventsEndsTheLoopWithinABatch) {
+  tform f(nullptr);
+  f.setPopup(true);
+  f.SetBounds(560, 540, 40, 20);
+  f.AfterConstruction();
+  f.Show();
+  constexpr int flood = 20000, signalat = 100;
+  int keys = 0;
+  f.OnKeyDown = [&](tobject*, int&, tshiftstate) {
+    if (++keys == signalat) raise(SIGTERM);
+  };
+  Window w = Window(f.Handle());
+  for (int i = 0; i < flood; ++i) {
+    XEvent e{};
+    e.xkey.type = KeyPress;
+    e.xkey.display = d;
+    e.xkey.window = w;
+    e.xkey.root = DefaultRootWindow(d);
+    e.xkey.keycode = XKeysymToKeycode(d, XStringToKeysym("q"));
+    e.xkey.same_screen = True;
+    XSendEvent(d, w, True, KeyPressMask, &e);
+  }
+  XSync(d, False);
+  ASSERT_TRUE(runloop());
+  EXPECT_GE(keys, signalat);
+  EXPECT_LT(keys, signalat + 1000) << "the loop read on after the signal";
 }
 
 // A picture presented from a tick reaches the screen with that tick: the loop puts

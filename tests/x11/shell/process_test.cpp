@@ -14,11 +14,13 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 #include <thread>
 
 #include "support/x11/askclose.h"
+#include "support/x11/xvfb.h"
 
 extern char** environ;
 namespace fs = std::filesystem;
@@ -321,4 +323,58 @@ TEST_F(Process, AReadOnlyProfileFolderIsReadAndSavedToTheUsersConfig) {
   started.clear();
   EXPECT_EQ(slurp(again.errfile), "");
   fs::permissions(dir / "profile", fs::perms::owner_all);
+// Settings reach the disk soon after a change, and a server that goes away
+// costs none of them: the position of a move is in the profile before any exit,
+// and a key's nudge just before the server dies is saved on the way out.
+TEST_F(Process, ALostServerKeepsEverySettingChanged) {
+  txvfb server("640x480x24");
+  ASSERT_FALSE(server.display().empty());
+  Display* own = XOpenDisplay(server.display().c_str());
+  ASSERT_NE(own, nullptr);
+  XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+  tchild c = spawn(exe, {}, {"DISPLAY=" + server.display()});
+  started.push_back(c.pid);
+  std::swap(d, own);  // findwindow looks on the test's own server
+  Window w = findwindow(c.pid);
+  std::swap(d, own);
+  ASSERT_NE(w, 0u) << slurp(c.errfile);
+  const fs::path profile = dir / "profile" / "profile_mainform";
+  auto saved = [&](const std::string& line) { return ("\n" + slurp(profile.string())).find("\n" + line + "\r\n") != std::string::npos; };
+  auto until = [](const std::function<bool()>& done) {
+    for (auto end = std::chrono::steady_clock::now() + 20s; std::chrono::steady_clock::now() < end;
+         std::this_thread::sleep_for(20ms))
+      if (done()) return true;
+    return done();
+  };
+  // A move (no window manager: the window goes where it is told).
+  XMoveWindow(own, w, 123, 234);
+  XSync(own, False);
+  EXPECT_TRUE(until([&] { return saved("left,123") && saved("top,234"); })) << slurp(profile.string());
+  EXPECT_EQ(waitexit(c.pid, 0ms), -1) << "saved before any exit";
+
+  // Ctrl+Shift+Right nudges it four pixels; once the server has it there, the program has it too.
+  XEvent e{};
+  e.xkey.type = KeyPress;
+  e.xkey.display = own;
+  e.xkey.window = w;
+  e.xkey.root = DefaultRootWindow(own);
+  e.xkey.keycode = XKeysymToKeycode(own, XStringToKeysym("Right"));
+  e.xkey.state = ControlMask | ShiftMask;
+  e.xkey.same_screen = True;
+  XSendEvent(own, w, True, KeyPressMask, &e);
+  XSync(own, False);
+  EXPECT_TRUE(until([&] {
+    XWindowAttributes a;
+    Window child;
+    int x = 0, y = 0;
+    return XGetWindowAttributes(own, w, &a) && XTranslateCoordinates(own, w, a.root, 0, 0, &x, &y, &child) && x == 127;
+  }));
+  ASSERT_FALSE(saved("left,127")) << "saved before the server went: nothing left to show";
+  XCloseDisplay(own);
+  server.kill();
+  EXPECT_EQ(waitexit(c.pid, 20s), 1);
+  started.clear();
+  EXPECT_NE(slurp(c.errfile).find("the connection to the X server was lost"), std::string::npos) << slurp(c.errfile);
+  EXPECT_TRUE(saved("left,127")) << slurp(profile.string());
+  EXPECT_TRUE(saved("top,234"));
 }
