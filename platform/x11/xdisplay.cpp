@@ -22,8 +22,11 @@ std::function<void()>& displaylost() {
 
 // What the program keeps when the server goes: its handler runs once (a second
 // lost connection inside it ends the program at once).
+bool lost = false;
+
 void beforelostexit() {
   static bool running = false;
+  lost = true;
   if (running || !displaylost()) return;
   running = true;
   try {
@@ -73,3 +76,5 @@ Display* xdisplay() {
 }
 
 void setdisplaylosthandler(std::function<void()> handler) { displaylost() = std::move(handler); }
+
+bool xdisplaylost() { return lost; }

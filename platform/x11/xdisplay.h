@@ -6,3 +6,6 @@
 // The display (FLTK's connection), opened once; nullptr when there is none.
 Display* xdisplay();
 inline bool xdisplayopen() { return xdisplay() != nullptr; }
+// True once the connection to the server is lost: what runs on the way out
+// (saving the settings) must not ask the server anything.
+bool xdisplaylost();

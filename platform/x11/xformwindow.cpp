@@ -321,7 +321,7 @@ class txformwindow : public tformwindow {
   void beginmove() override { beginmoveresize(8); }
 
   void refreshplace() override {
-    if (!mapped_ || iconic_) return;
+    if (!mapped_ || iconic_ || xdisplaylost()) return;
     int x = 0, y = 0;
     Window child;
     if (XTranslateCoordinates(d_, w_, DefaultRootWindow(d_), 0, 0, &x, &y, &child)) placeat(x, y);

@@ -323,6 +323,8 @@ TEST_F(Process, AReadOnlyProfileFolderIsReadAndSavedToTheUsersConfig) {
   started.clear();
   EXPECT_EQ(slurp(again.errfile), "");
   fs::permissions(dir / "profile", fs::perms::owner_all);
+}
+
 // Settings reach the disk soon after a change, and a server that goes away
 // costs none of them: the position of a move is in the profile before any exit,
 // and a key's nudge just before the server dies is saved on the way out.
