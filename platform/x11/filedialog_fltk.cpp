@@ -6,11 +6,14 @@
 #include <FL/Fl_File_Input.H>
 #include <FL/Fl_Window.H>
 #include <FL/fl_ask.H>
+#include <FL/filename.H>
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/x11/commondialogs_fltk.h"
 #include "platform/x11/dialogkit.h"
@@ -31,36 +34,122 @@ void japaneselabels() {
   Fl_File_Chooser::hidden_label = "隠しファイルを表示";
   Fl_File_Chooser::existing_file_label = "既存のファイルを選んでください。";
 }
-// The chooser turns a typed relative name into a full path as each key is
-// typed and leaves the caret at the start, so that the next key lands in
-// front: this moves the caret back behind the text typed.
+// A name typed at its end, with its complete "." and ".." folders taken out
+// (the chooser would take "/x/./" for a folder named "."). A relative name is
+// taken in the folder shown.
+std::string plainname(const std::string& typed, const std::string& folder) {
+  std::string path = typed[0] == '/' ? typed : folder + "/" + typed;
+  std::size_t last = path.find_last_of('/');
+  std::vector<std::string> parts;
+  for (std::size_t i = 1; i <= last;) {
+    std::size_t j = path.find('/', i);
+    std::string part = path.substr(i, j - i);
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(part);
+    }
+    i = j + 1;
+  }
+  std::string out = "/";
+  for (const auto& p : parts) out += p + "/";
+  return out + path.substr(last + 1);
+}
+
+// The chooser rewrites the name as each key is typed (a relative name made
+// absolute, a folder entered) and leaves the caret where it was counted in the
+// old text, so that the next key lands in front of the last "/"; it also drops
+// a leading "." or ".." as it makes a name absolute. The name is made plain
+// here first, and the caret put back behind what was typed afterwards. A
+// completion the chooser offers stays selected.
 struct tcaretkeeper {
+  Fl_File_Chooser* chooser = nullptr;
   Fl_Callback* original = nullptr;
   void* data = nullptr;
+  Fl_File_Input* input = nullptr;
 
   static void changed(Fl_Widget* w, void* p) {
     auto* self = static_cast<tcaretkeeper*>(p);
     auto* in = static_cast<Fl_Input*>(w);
     std::string before = in->value();
-    int caret = in->position();
+    int caret = std::clamp(in->position(), 0, int(before.size()));
+    const char* shown = self->chooser->directory();
+    std::string folder = shown ? shown : "";
+    if (!before.empty() && caret == int(before.size()) && in->mark() == caret && before.find_first_of("~$") == std::string::npos) {
+      // A relative "." or ".." is still being typed: a name in the folder shown could begin so.
+      bool enter = Fl::event_key() == FL_Enter || Fl::event_key() == FL_KP_Enter;
+      if (!enter && before[0] != '/' && (folder.empty() || before == "." || before == "..")) return;
+      std::string plain = plainname(before, folder);
+      if (plain != before) {
+        in->value(plain.c_str());
+        before = plain;
+        caret = int(plain.size());
+        in->position(caret);
+      }
+    }
     self->original(w, self->data);
     std::string after = in->value();
-    // Only a caret sent to the start: a completion it offers stays selected after the caret.
-    if (after != before && after.size() >= before.size() && in->position() == 0 && in->mark() == 0)
-      in->position(caret + int(after.size() - before.size()));
+    if (after == before) return;
+    // "/" alone is the list of file systems, which the chooser shows with an empty name.
+    if (after.empty() && before == "/") {
+      in->value("/");
+      in->position(1);
+      return;
+    }
+    if (in->mark() != in->position()) return;
+    std::string tail = before.substr(std::size_t(caret));
+    if (after.size() >= tail.size() && after.compare(after.size() - tail.size(), tail.size(), tail) == 0)
+      in->position(int(after.size() - tail.size()));
   }
   void attach(Fl_Group* g) {
     for (int i = 0; i < g->children(); ++i) {
       Fl_Widget* w = g->child(i);
       if (auto* sub = w->as_group()) attach(sub);
-      if (dynamic_cast<Fl_File_Input*>(w) && !original) {
+      if (auto* in = dynamic_cast<Fl_File_Input*>(w); in && !original) {
         original = w->callback();
         data = w->user_data();
+        input = in;
         w->callback(changed, this);
       }
     }
   }
 };
+
+// Tab takes the completion the chooser offers, as a shell's does: a folder
+// gets its "/" and is entered. Without one offered, Tab moves the focus.
+tcaretkeeper* completing = nullptr;
+
+int completiondispatch(int event, Fl_Window* w) {
+  Fl_File_Input* in = completing ? completing->input : nullptr;
+  if (event == FL_KEYBOARD && in && Fl::focus() == in && Fl::event_key() == FL_Tab &&
+      !(Fl::event_state() & (FL_SHIFT | FL_CTRL | FL_ALT)) && in->mark() != in->position()) {
+    int end = std::max(in->position(), in->mark());
+    in->position(end);
+    std::string name = in->value();
+    if (!name.empty() && name.back() != '/' && fl_filename_isdir(name.c_str())) {
+      in->insert("/");
+      in->do_callback();
+    }
+    return 1;
+  }
+  return Fl::handle_(event, w);
+}
+
+// FLTK draws the "&" of an input's label as it is unless the widget asks for
+// access letters: the flag is protected, reached through a derived class.
+struct taccessletters : Fl_Widget {
+  static void show(Fl_Widget* w) {
+    auto set = &taccessletters::set_flag;
+    (w->*set)(SHORTCUT_LABEL);
+  }
+};
+void showaccessletters(Fl_Group* g, const char* label) {
+  for (int i = 0; i < g->children(); ++i) {
+    Fl_Widget* w = g->child(i);
+    if (auto* sub = w->as_group()) showaccessletters(sub, label);
+    if (w->label() && std::strcmp(w->label(), label) == 0) taccessletters::show(w);
+  }
+}
 }  // namespace
 
 bool runopenfiledialog(const topenfilerequest& request, std::string& filename) {
@@ -91,7 +180,9 @@ bool runopenfiledialog(const topenfilerequest& request, std::string& filename) {
   Fl_Window* win = chooser.newButton->window();
   usedialogfont(win);
   tcaretkeeper caret;
+  caret.chooser = &chooser;
   caret.attach(win);
+  showaccessletters(win, Fl_File_Chooser::filename_label);
   makeroomforlabels(win);
   chooser.textfont(dialogfont());
   chooser.textsize(dialogfontsize);
@@ -112,7 +203,12 @@ bool runopenfiledialog(const topenfilerequest& request, std::string& filename) {
   };
   chooser.show();
   follow();
+  completing = &caret;
+  Fl_Event_Dispatch before = Fl::event_dispatch();
+  Fl::event_dispatch(completiondispatch);
   waitwhileshown(win, follow);
+  Fl::event_dispatch(before);
+  completing = nullptr;
   if (hadcwd) [[maybe_unused]] int rc = chdir(cwd);
   if (chooser.count() < 1 || !chooser.value()) return false;
   filename = chooser.value();

@@ -4,6 +4,9 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <FL/Fl.H>
+#include <FL/Fl_Window.H>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -167,4 +170,81 @@ TEST_F(CommonDialogs, FileDialogReturnsTheTypedName) {
     driver = 0;
   }
   EXPECT_GT(ticker.ticks, 5);
+}
+
+// A path typed, pasted or completed with Tab comes back exactly as meant: the
+// chooser's rewriting of each folder must not leave the caret before its "/".
+TEST_F(CommonDialogs, FileDialogTakesTypedPastedAndCompletedPaths) {
+  fs::create_directories(dir / "sounds" / "deep");
+  fs::create_directories(dir / "other");
+  std::ofstream(dir / "sounds" / "ding.wav") << "RIFF";
+  std::ofstream(dir / "sounds" / "deep" / "low.wav") << "RIFF";
+  const std::string d = dir.string(), sounds = (dir / "sounds").string();
+  struct {
+    const char* what;
+    std::string initial, steps, expected;
+    std::string clipboard;
+  } cases[] = {
+      {"absolute, existing", d + "/other/", "xdotool type '" + sounds + "/ding.wav'", sounds + "/ding.wav", ""},
+      {"absolute, new, two folders deep", d + "/other/", "xdotool type '" + sounds + "/deep/x.wav'",
+       sounds + "/deep/x.wav", ""},
+      {"relative", d + "/", "xdotool type 'sounds/deep/low.wav'", sounds + "/deep/low.wav", ""},
+      {"relative, here first", sounds + "/", "xdotool type './ding.wav'", sounds + "/ding.wav", ""},
+      {"relative, up first", d + "/other/", "xdotool type '../sounds/ding.wav'", sounds + "/ding.wav", ""},
+      {"pasted", d + "/other/", "xdotool key ctrl+v", sounds + "/deep/low.wav", sounds + "/deep/low.wav"},
+      {"completed with Tab", d + "/other/",
+       "xdotool type '" + d + "/sou'; sleep 0.3; xdotool key Tab; xdotool type 'de'; sleep 0.3; xdotool key Tab; "
+       "xdotool type 'lo'; sleep 0.3; xdotool key Tab",
+       sounds + "/deep/low.wav", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (!c.clipboard.empty()) Fl::copy(c.clipboard.data(), int(c.clipboard.size()), 1);
+    topendialog dialog(nullptr);
+    dialog.Filter = "WavePCM波形ファイル(*.wav)|*.wav";
+    dialog.InitialDir = c.initial;
+    // Escape ends a dialog that Return left open: a failure, not a test that hangs.
+    drive("ファイルを開く", "sleep 0.5; " + c.steps +
+                                "; sleep 0.3; xdotool key Return; sleep 2; xdotool key --window $w Escape 2>/dev/null");
+    EXPECT_TRUE(dialog.Execute());
+    EXPECT_EQ(dialog.FileName, c.expected);
+    waitpid(driver, nullptr, 0);
+    driver = 0;
+  }
+}
+
+namespace {
+// FLTK's label flags are protected: a derived class reads them.
+struct tlabelflags : Fl_Widget {
+  static bool accessletters(const Fl_Widget* w) {
+    auto get = &tlabelflags::flags;
+    return ((*w).*get)() & SHORTCUT_LABEL;
+  }
+};
+const Fl_Widget* findlabel(Fl_Group* g, const std::string& label) {
+  for (int i = 0; i < g->children(); ++i) {
+    Fl_Widget* w = g->child(i);
+    if (w->label() && label == w->label()) return w;
+    if (Fl_Group* sub = w->as_group())
+      if (const Fl_Widget* found = findlabel(sub, label)) return found;
+  }
+  return nullptr;
+}
+}  // namespace
+
+// "ファイル名(&N):" shows its letter underlined, not a literal "&".
+TEST_F(CommonDialogs, FileDialogNameLabelDrawsItsAccessLetter) {
+  int seen = -1;
+  int id = eventloop().settimer(50, [&] {
+    for (Fl_Window* w = Fl::first_window(); w; w = Fl::next_window(w))
+      if (const Fl_Widget* l = findlabel(w, "ファイル名(&N):")) {
+        seen = tlabelflags::accessletters(l);
+        w->hide();
+        return;
+      }
+  });
+  topendialog dialog(nullptr);
+  dialog.Execute();
+  eventloop().killtimer(id);
+  EXPECT_EQ(seen, 1);
 }
