@@ -1,5 +1,7 @@
 #include "dialogs/_propertywizardform.h"
 
+#include <algorithm>
+
 #include "dialogs/colordialogex.h"
 #include "dialogs/colorpalettebutton.h"
 #include "dialogs/gaugesample.h"
@@ -8,6 +10,7 @@
 #include "panels/cpuloadpanel.h"
 #include "panels/freememorysizepanel.h"
 #include "platform/graphics/font.h"
+#include "platform/ui/application.h"
 #include "platform/ui/busycursor.h"
 #include "platform/ui/commondialogs.h"
 #include "platform/ui/menu.h"
@@ -109,13 +112,36 @@ void Tpropertywizardform::FormCreate(tobject*) {
 void Tpropertywizardform::FormDestroy(tobject*) {
   if (!profile_) return;
   profile_->writeinteger("lastpage", propertynote->PageIndex());
-  if (host_.windowalive()) host_.saveprofile();
+  // A program that ends saves everything itself right after.
+  if (host_.windowalive() && !application()->Terminated()) savesettings();
   titlefont_.reset();
   valuefont_.reset();
   profile_.reset();
 }
 
 void Tpropertywizardform::FormClose(tobject*, tcloseaction& action) { action = caFree; }
+
+void Tpropertywizardform::touched(tgaugepanel* panel) {
+  if (std::find(touched_.begin(), touched_.end(), panel) == touched_.end()) touched_.push_back(panel);
+}
+
+void Tpropertywizardform::savesettings() {
+  std::vector<std::string> failures;
+  auto attempt = [&](const std::function<void()>& save) {
+    try {
+      save();
+    } catch (const std::exception& e) {
+      failures.push_back(e.what());
+    }
+  };
+  attempt(host_.saveprofile);
+  for (tgaugepanel* p : touched_) attempt([p] { p->saveprofile(); });
+  attempt([this] { colordialogex->savecustomcolors(); });
+  if (failures.empty()) return;
+  std::string text = "設定を保存できませんでした。";
+  for (const std::string& f : failures) text += "\n" + f;
+  application()->MessageBox(text, Caption(), MB_OK | MB_ICONERROR);
+}
 
 void Tpropertywizardform::FormPaint(tobject*) { UpdateNavigation(); }
 
@@ -154,7 +180,9 @@ void Tpropertywizardform::CloseButtonClick(tobject*) { Close(); }
 void Tpropertywizardform::monitorcboxClick(int monitor) {
   host_.monitors[std::size_t(monitor)]->setVisible(monitorcboxes[std::size_t(monitor)]->Checked());
   host_.layout();
-  if (!initializing_) windowsystem().sendmessage(host_.window->Handle(), WM_WININICHANGE, 0, 0);
+  if (initializing_) return;
+  touched(host_.monitors[std::size_t(monitor)]);
+  windowsystem().sendmessage(host_.window->Handle(), WM_WININICHANGE, 0, 0);
 }
 
 void Tpropertywizardform::limitrefreshratecboxChange(tobject*) {
@@ -163,11 +191,14 @@ void Tpropertywizardform::limitrefreshratecboxChange(tobject*) {
 
 void Tpropertywizardform::processingmodecboxChange(tobject*) {
   host_.cpuloadpanel->setProcessingMode(processingmodecbox->ItemIndex());
+  touched(host_.cpuloadpanel);
 }
 
 void Tpropertywizardform::freememorycalculatetypecboxChange(tobject*) {
   int i = freememorycalculatetypecbox->ItemIndex();
-  if (i == 0 || i == 1) host_.freememorysizepanel->setContainVCache(i == 1);
+  if (i != 0 && i != 1) return;
+  host_.freememorysizepanel->setContainVCache(i == 1);
+  touched(host_.freememorysizepanel);
 }
 
 void Tpropertywizardform::selfterminatecboxChange(tobject*) { *host_.selfterminate = selfterminatecbox->ItemIndex() == 1; }
@@ -181,7 +212,10 @@ void Tpropertywizardform::againstwinampmodecboxChange(tobject*) {
 void Tpropertywizardform::forallpanels(void (tgaugepanel::*setter)(bool), bool value) {
   tform* w = host_.window;
   for (int i = 0; i < w->componentcount(); ++i)
-    if (auto* p = dynamic_cast<tgaugepanel*>(w->component(i))) (p->*setter)(value);
+    if (auto* p = dynamic_cast<tgaugepanel*>(w->component(i))) {
+      (p->*setter)(value);
+      touched(p);
+    }
 }
 
 namespace {
@@ -271,6 +305,7 @@ void Tpropertywizardform::changevaluefontbuttonClick(tobject*) {
 
 void Tpropertywizardform::ApplyGaugeSettings() {
   if (!selectedpanel_) return;
+  touched(selectedpanel_);
   selectedpanel_->BeginUpdate();
   selectedpanel_->setGaugeLeftColor(gaugeleftcolorpalettebutton->Color());
   selectedpanel_->setGaugeRightColor(gaugerightcolorpalettebutton->Color());

@@ -1,10 +1,12 @@
 // The property wizard: one question per page about the strip and its panels.
 // Every control acts at once on the live main window; closing keeps every
-// change, remembers the page and has the main window save its settings.
+// change, remembers the page and saves the main window's settings and those of
+// every panel it changed (one box tells what could not be saved).
 #pragma once
 #include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "dialogs/wizardhost.h"
 #include "platform/ui/form.h"
@@ -96,10 +98,16 @@ class Tpropertywizardform : public tform {
   // Runs fn on every gauge panel among the main window's components, in component order.
   void forallpanels(void (tgaugepanel::*setter)(bool), bool value);
   void repaintsamples();
+  // A panel whose settings changed: saved when the wizard closes.
+  void touched(tgaugepanel* panel);
+  // The main window's profile, the changed panels' and the custom colours, now;
+  // what failed is told in one box (one line each on standard error without a screen).
+  void savesettings();
 
   twizardhost host_;
   bool initializing_ = false;
   std::unique_ptr<tprofiler> profile_;
   std::unique_ptr<tfont> titlefont_, valuefont_;
   tgaugepanel* selectedpanel_ = nullptr;
+  std::vector<tgaugepanel*> touched_;
 };

@@ -133,6 +133,7 @@ void Tpropertywizardform::buildpages() {
   configrationlist->HideSelection = false;
   auto swatch = [&](const char* name, int left, int top) {
     auto* s = place<tcolorpalettebutton>(this, page[4], name, left, top, 20, 20);
+    s->setTabStop(true);  // keyboard users reach the swatches too
     s->OnDblClick = [this, s](tobject*) { colorpalettebuttonDblClick(s); };
     return s;
   };
@@ -211,7 +212,9 @@ void Tpropertywizardform::buildpages() {
   solidsample = place<tgaugesample>(this, page[10], "solidsample", 264, y + 48, 73, 30);
   solidsample->setTransparent(false);
   text(this, page[10], 344, y + 56, "実体");
-  text(this, page[10], 16, y + 110, "どのような組み合わせでも負荷は同じです。");
+  // Beside the pictures, in their column: two lines, as one would not fit the page.
+  text(this, page[10], 264, y + 88, "どのような組み合わせでも");
+  text(this, page[10], 264, y + 104, "負荷は同じです。");
 
   y = lines(this, page[11], 8, {"エフェクトの有効／無効を設定できます。"});
   gaugevisiblecbox = combo(page[11], "gaugevisiblecbox", 150, y + 8, 80, {"なし", "あり"});

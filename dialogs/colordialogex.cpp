@@ -8,14 +8,21 @@
 tcolordialogex::tcolordialogex(tcomponent* owner) : tcolordialog(owner) {}
 
 tcolordialogex::~tcolordialogex() {
-  if (unreadable_ && !confirmed_) return;
-  std::string content;
-  for (const std::string& line : CustomColors) content += line + "\r\n";  // the profile files' line ends
+  if (saved_) return;
   try {
-    replacefile(customcolorfile(), content);
+    savecustomcolors();
   } catch (const std::exception& e) {
     std::fprintf(stderr, "quellix: custom colours not saved: %s\n", e.what());
   }
+}
+
+void tcolordialogex::savecustomcolors() {
+  // Tried once: a failure is told once, by whoever asked.
+  saved_ = true;
+  if (unreadable_ && !confirmed_) return;
+  std::string content;
+  for (const std::string& line : CustomColors) content += line + "\r\n";  // the profile files' line ends
+  replacefile(customcolorfile(), content);
 }
 
 std::string tcolordialogex::customcolorfile() const { return tprofiler::profilepath("customcolors_" + name()); }

@@ -9,13 +9,16 @@
 class tcolordialogex : public tcolordialog {
  public:
   explicit tcolordialogex(tcomponent* owner);
-  // Saves the custom colours (an empty list gives an empty file); a failure is
-  // reported on standard error and never ends the program.
+  // Saves the custom colours (an empty list gives an empty file) unless
+  // savecustomcolors did; a failure is reported on standard error and never
+  // ends the program.
   ~tcolordialogex() override;
 
   // profile/customcolors_ + the component's name, in the program's profile folder.
   std::string customcolorfile() const;
   bool Execute() override;
+  // Writes the file now (the owner reports a failure itself): EFCreateError / EWriteError.
+  void savecustomcolors();
 
  protected:
   void Loaded() override;
@@ -24,4 +27,5 @@ class tcolordialogex : public tcolordialog {
   // The file exists but could not be read: it is left as it is unless the user confirms.
   bool unreadable_ = false;
   bool confirmed_ = false;
+  bool saved_ = false;
 };

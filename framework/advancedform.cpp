@@ -45,7 +45,15 @@ void tadvancedform::BeforeDestruction() {
   destroyed_ = true;
   if (desktopsubscription_) desktop().unsubscribe(desktopsubscription_);
   desktopsubscription_ = 0;
-  guardedcall(this, [this] { SaveProfile(); });
+  guardedcall(this, [this] {
+    try {
+      SaveProfile();
+    } catch (const EFCreateError&) {
+      // No box while the program ends: the store tries once more as it is
+      // released and puts one line on standard error if that fails too.
+    } catch (const EWriteError&) {
+    }
+  });
   // Another window may have taken the events since; only ours are cleared.
   application()->OnException = nullptr;
   application()->OnActivate = nullptr;

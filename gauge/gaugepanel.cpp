@@ -54,12 +54,9 @@ tgaugepanel::~tgaugepanel() {
 
 void tgaugepanel::saveprofile() {
   if (!FProfile) return;
+  writeownsettings();
   if (Hibernation) writeprofile();
-  try {
-    FProfile->save();
-  } catch (const std::exception&) {
-    // The store keeps its lines and tries again when it is released.
-  }
+  FProfile->save();
 }
 
 // --- setters -----------------------------------------------------------------

@@ -29,8 +29,9 @@ class tgaugepanel : public tgraphiccontrol {
   // With Hibernation the settings are written to the profile; the profile is
   // saved in every case.
   ~tgaugepanel() override;
-  // Writes the settings as the destructor does and saves the file now; a save
-  // that fails is tried again when the panel goes.
+  // Writes the settings as the destructor does and saves the file now:
+  // EFCreateError / EWriteError reach the caller (the store keeps its lines
+  // and tries again when the panel goes).
   void saveprofile();
 
   // --- published properties ------------------------------------------------
@@ -148,6 +149,9 @@ class tgaugepanel : public tgraphiccontrol {
  protected:
   void Loaded() override;
   void VisibleChanged() override;
+  // The settings a subclass keeps in the profile beside the panel's own,
+  // written before them; a subclass's destructor writes them too.
+  virtual void writeownsettings() {}
   // Second half of RebuildImages: the gauge colouring.
   void BuildGaugeImage();
   // Paint unless locked or hidden: the end of every setter.

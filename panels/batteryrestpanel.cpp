@@ -40,8 +40,10 @@ tbatteryrestpanel::tbatteryrestpanel(tcomponent* owner) : tmonitorpanel(owner) {
 }
 
 tbatteryrestpanel::~tbatteryrestpanel() {
-  if (FProfile) FProfile->writeinteger("displaymode", Fdisplaymode);
+  if (FProfile) writeownsettings();
 }
+
+void tbatteryrestpanel::writeownsettings() { FProfile->writeinteger("displaymode", Fdisplaymode); }
 
 void tbatteryrestpanel::Loaded() {
   tmonitorpanel::Loaded();

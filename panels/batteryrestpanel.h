@@ -25,6 +25,7 @@ class tbatteryrestpanel : public tmonitorpanel {
 
  protected:
   void Loaded() override;
+  void writeownsettings() override;
 
  private:
   // Percent 0..100, 255 when unknown or without a battery; external power.

@@ -19,8 +19,10 @@ tcpuloadpanel::tcpuloadpanel(tcomponent* owner) : tmonitorpanel(owner) {
 
 tcpuloadpanel::~tcpuloadpanel() {
   if (!isntsystem()) StopSource();
-  if (FProfile) FProfile->writeinteger("processingmode", FProcessingMode);
+  if (FProfile) writeownsettings();
 }
+
+void tcpuloadpanel::writeownsettings() { FProfile->writeinteger("processingmode", FProcessingMode); }
 
 void tcpuloadpanel::Loaded() {
   tmonitorpanel::Loaded();

@@ -26,6 +26,7 @@ class tcpuloadpanel : public tmonitorpanel {
 
  protected:
   void Loaded() override;
+  void writeownsettings() override;
 
  private:
   std::int32_t FProcessingMode = 0;

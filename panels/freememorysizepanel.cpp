@@ -20,9 +20,11 @@ tfreememorysizepanel::tfreememorysizepanel(tcomponent* owner) : tmonitorpanel(ow
 }
 
 tfreememorysizepanel::~tfreememorysizepanel() {
-  if (FProfile) FProfile->writebool(name() + "_containvcache", FContainVCache);
+  if (FProfile) writeownsettings();
   if (!isntsystem()) StopSource();
 }
+
+void tfreememorysizepanel::writeownsettings() { FProfile->writebool(name() + "_containvcache", FContainVCache); }
 
 void tfreememorysizepanel::Loaded() {
   tmonitorpanel::Loaded();

@@ -27,6 +27,7 @@ class tfreememorysizepanel : public tmonitorpanel {
 
  protected:
   void Loaded() override;
+  void writeownsettings() override;
 
  private:
   bool FContainVCache = false;

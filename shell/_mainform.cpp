@@ -1,5 +1,7 @@
 #include "shell/_mainform.h"
 
+#include <functional>
+
 #include "platform/ui/scale.h"
 
 #include "gauge/displayhelpers.h"
@@ -254,12 +256,9 @@ void Tmainform::SaveProfile() {
   profile->writestring("wavefileatendcpubusy", wavefileatendcpubusy);
   profile->writebool("vertical", fvertical);
   profile->writeinteger(panelcontroltimer->name() + "_interval", panelcontroltimer->Interval());
-  // Saved now too, not only at exit: a wizard's changes must survive a crash or a kill.
-  try {
-    profile->save();
-  } catch (const std::exception&) {
-    // The store keeps its lines and tries again when it is released.
-  }
+  // Saved now too, not only at exit: a wizard's changes must survive a crash
+  // or a kill. A failure reaches the caller (the property wizard tells the user).
+  profile->save();
 }
 
 void Tmainform::StartUp() {
@@ -289,8 +288,17 @@ void Tmainform::savesoon() {
 
 void Tmainform::savesettings() {
   savelater_.cancel();
-  SaveProfile();
-  for (int i = 0; i < panelcount; ++i) panel(i)->saveprofile();
+  // Unasked saves tell no one of a failure: each store keeps its lines, and the
+  // save at exit tries again and reports.
+  auto attempt = [](const std::function<void()>& save) {
+    try {
+      save();
+    } catch (const EFCreateError&) {
+    } catch (const EWriteError&) {
+    }
+  };
+  attempt([this] { SaveProfile(); });
+  for (int i = 0; i < panelcount; ++i) attempt([this, i] { panel(i)->saveprofile(); });
 }
 void Tmainform::FormPaint(tobject*) { ApplyStayOnTop(); }
 void Tmainform::FormCloseQuery(tobject*, bool& canclose) { canclose = true; }

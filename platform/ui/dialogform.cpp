@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "platform/ui/application.h"
+#include "platform/ui/desktop.h"
 #include "platform/ui/eventloop.h"
 #include "platform/ui/form.h"
 #include "platform/ui/screen.h"
@@ -45,7 +46,13 @@ void tform::setIcon(const ticon& icon) {
 }
 
 void tform::CenterOnScreen() {
-  trect area = screeninfo().workarea();
+  // The whole monitor, panels included, as the system centres a dialog: the
+  // main window's monitor, the primary one without a main window.
+  std::vector<tmonitor> monitors = desktop().monitors();
+  tform* main = application()->MainForm();
+  trect area = monitors.empty() ? screeninfo().workarea()
+               : main && main != this ? nearestmonitor(monitors, main->BoundsRect()).bounds
+                                      : monitors.front().bounds;
   SetBounds(area.left + (area.width() - Width()) / 2, area.top + (area.height() - Height()) / 2, Width(), Height());
 }
 

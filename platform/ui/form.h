@@ -191,6 +191,7 @@ class tform : public twincontrol, private tformwindowsink, public tmessagereceiv
   // Dialog forms: the font their widgets take (Font() above), the window icon, the modal loop, the focus.
   void setFont(const tfont& f);
   void setIcon(const ticon& icon);
+  // Centres the form on the main window's monitor (the primary one without a main window).
   void CenterOnScreen();
   // Shows the form and runs the loop (timers, messages) until ModalResult is set;
   // closing the form sets mrCancel. The form is hidden when it returns.

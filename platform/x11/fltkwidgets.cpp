@@ -290,15 +290,17 @@ class tstatusbarwidget : public tpeered<Fl_Box> {
     fl_font(labelfont(), labelsize());
     int px = x();
     const auto& panels = bar->Panels();
-    for (std::size_t i = 0; i < panels.size() || (bar->SimplePanel() && i == 0); ++i) {
-      bool last = bar->SimplePanel() || i + 1 == panels.size();
+    // A bar without panels shows one empty panel across, as the simple one does.
+    bool one = bar->SimplePanel() || panels.empty();
+    for (std::size_t i = 0; i < panels.size() || (one && i == 0); ++i) {
+      bool last = one || i + 1 == panels.size();
       int pw = last ? x() + w() - px : panels[i].width;
       fl_draw_box(FL_THIN_DOWN_BOX, px, y() + 2, pw - 2, h() - 2, FL_BACKGROUND_COLOR);
-      std::string t = bar->SimplePanel() ? bar->Caption() : panels[i].text;
+      std::string t = bar->SimplePanel() ? bar->Caption() : panels.empty() ? std::string() : panels[i].text;
       fl_color(labelcolor());
       fl_draw(t.c_str(), px + 3, y() + 2, pw - 8, h() - 2, FL_ALIGN_LEFT | FL_ALIGN_CLIP, nullptr, 0);
       px += pw;
-      if (bar->SimplePanel()) break;
+      if (one) break;
     }
     fl_pop_clip();
   }

@@ -12,7 +12,11 @@
 #include "platform/ui/menu.h"
 #include "wizardfixture.h"
 
+#include <sys/mount.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <set>
 
 namespace {
@@ -398,5 +402,170 @@ TEST_F(PropertyWizard, AccessLettersReachOnlyTheShownPageAndTabFollowsThePage) {
   EXPECT_EQ(order, (std::vector<std::string>{"limitrefreshratecbox", "PrevButton", "NextButton", "CloseButton",
                                              "PropertyListCBox"}));
   delete w;
+}
+}  // namespace
+
+namespace {
+// On the gauge editor's page Tab goes through the tree, every swatch and both font buttons.
+TEST_F(PropertyWizard, TabReachesTheGaugeEditorsSwatches) {
+  create();
+  auto* w = open<Tpropertywizardform>();
+  w->propertynote->setPageIndex(4);
+  w->PropertyListCBox->SetFocus();
+  std::vector<std::string> order;
+  for (int i = 0; i < 12; ++i) {
+    w->DialogKey(vk::Tab, 0);
+    order.push_back(w->ActiveControl() ? w->ActiveControl()->name() : "");
+  }
+  for (const char* name : {"gaugeleftcolorpalettebutton", "gaugerightcolorpalettebutton", "titlecolorpalettebutton",
+                           "valuecolorpalettebutton", "changetitlefontbutton", "changevaluefontbutton"})
+    EXPECT_NE(std::find(order.begin(), order.end(), name), order.end()) << name;
+  EXPECT_TRUE(w->gaugeleftcolorpalettebutton->TabStop());
+  delete w;
+}
+}  // namespace
+
+namespace {
+// Page 10's closing text stands in the pictures' column, right of the three lists, under the pictures.
+TEST_F(PropertyWizard, SeeThroughPagesClosingTextStandsBesideThePictures) {
+  create();
+  auto* w = open<Tpropertywizardform>();
+  tpage* page = w->propertynote->Page(10);
+  std::string text;
+  for (int i = 0; i < w->componentcount(); ++i) {
+    auto* l = dynamic_cast<tlabel*>(w->component(i));
+    if (!l || l->Parent() != page || l->Top() < w->solidsample->Top() + w->solidsample->Height()) continue;
+    text += l->Caption();
+    EXPECT_GE(l->Left(), w->transparentsample->Left()) << l->Caption();
+    for (tcombobox* c : {w->transparentbackgroundcbox, w->transparentforegroundcbox, w->transparentbackgroundhalftonecbox})
+      EXPECT_GE(l->Left(), c->Left() + c->Width()) << l->Caption();
+  }
+  EXPECT_EQ(text, "どのような組み合わせでも負荷は同じです。");
+  delete w;
+}
+}  // namespace
+
+namespace {
+// Saving when the wizard closes: what it changed reaches the disk at once, and
+// a save that fails is told to the user in one box while the old file stays.
+class PropertyWizardSaving : public wizardfixture {
+ protected:
+  void SetUp() override {
+    wizardfixture::SetUp();
+    application()->messageboxhandler = [this](const std::string& text, const std::string&, int) {
+      boxes.push_back(text);
+      return IDOK;
+    };
+  }
+  void TearDown() override {
+    application()->messageboxhandler = nullptr;
+    wizardfixture::TearDown();
+  }
+  bool saved(const std::string& owner, const std::string& line) const {
+    return profiletext(owner).find(line + "\r\n") != std::string::npos;
+  }
+  std::vector<std::string> boxes;
+};
+
+TEST_F(PropertyWizardSaving, ClosingSavesEveryPanelItChangedAndOnlyThose) {
+  create();
+  showpanels(0b1111111111111);
+  struct {
+    const char* what;
+    std::function<void(Tpropertywizardform*)> act;
+    std::vector<std::pair<const char*, const char*>> lines;  // owner, line
+    bool allpanels;
+  } cases[] = {
+      {"a panel unticked", [](auto* w) { w->monitorcboxes[3]->userclick(); }, {{"cpuloadpanel", "visible,0"}}, false},
+      {"the left gauge colour",
+       [this](auto* w) {
+         dialogs.coloranswers.push_back(tscripteddialogs::coloranswer{clRed, {}});
+         w->gaugeleftcolorpalettebutton->DblClick();
+       },
+       {{"fpspanel", "gaugeleftcolor,255"}},
+       false},
+      {"the title font",
+       [this](auto* w) {
+         dialogs.fontanswers.push_back(tfontchoice{"Liberation Serif", 11, fsBold});
+         w->changetitlefontbutton->userclick();
+       },
+       {{"fpspanel", "titlefontname,Liberation Serif"}, {"fpspanel", "titlefontsize,11"}},
+       false},
+      {"the lower-limit correction", [](auto* w) { w->processingmodecbox->userselect(1); },
+       {{"cpuloadpanel", "processingmode,1"}}, false},
+      {"free memory with the cache", [](auto* w) { w->freememorycalculatetypecbox->userselect(1); },
+       {{"freememorysizepanel", "freememorysizepanel_containvcache,1"}}, false},
+      {"interlace on every panel", [](auto* w) { w->interlacecbox->userselect(1); },
+       {{"cpuloadpanel", "interlace,1"}, {"threadcountpanel", "interlace,1"}}, true},
+      {"solid backgrounds", [](auto* w) { w->transparentbackgroundcbox->userselect(0); },
+       {{"diskcachesizepanel", "transparentbackground,0"}}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (int i = 0; i < Tmainform::panelcount; ++i)
+      std::filesystem::remove(dir / "profile" / ("profile_" + form->panel(i)->name()));
+    auto* w = open<Tpropertywizardform>();
+    c.act(w);
+    delete w;
+    for (auto [owner, line] : c.lines) EXPECT_TRUE(saved(owner, line)) << owner << ": " << profiletext(owner);
+    // A panel the wizard left alone writes nothing yet.
+    EXPECT_EQ(std::filesystem::exists(dir / "profile" / "profile_batteryrestpanel"), c.allpanels);
+  }
+  EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(PropertyWizardSaving, AFailedSaveShowsOneBoxAndEndsWithOneLineAtExit) {
+  writeprofile("mainform", "firstboot,0\r\n");
+  create();
+  std::filesystem::path file = dir / "profile" / "profile_mainform";
+  std::filesystem::permissions(file, std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
+  auto* w = open<Tpropertywizardform>();
+  w->verticalcbox->userselect(1);
+  delete w;
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].find(file.string()), std::string::npos) << boxes[0];
+  EXPECT_NE(boxes[0].find("Permission denied"), std::string::npos) << boxes[0];
+  EXPECT_EQ(profiletext("mainform"), "firstboot,0\r\n");
+  // At exit no box can show: one line on standard error names the file.
+  testing::internal::CaptureStderr();
+  form.reset();
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  EXPECT_NE(err.find(file.string()), std::string::npos) << err;
+  EXPECT_EQ(profiletext("mainform"), "firstboot,0\r\n");
+}
+
+// A full disk (a small tmpfs filled up): the old profile survives whole and the box says why.
+TEST_F(PropertyWizardSaving, AFullDiskKeepsTheOldProfileAndSaysSo) {
+  std::filesystem::path folder = dir / "profile";
+  if (mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=64k") != 0)
+    GTEST_SKIP() << "cannot mount a tmpfs here (needs root): " << std::strerror(errno);
+  struct tunmount {
+    std::filesystem::path p;
+    ~tunmount() { umount2(p.c_str(), MNT_DETACH); }
+  } unmount{folder};
+  const std::string old = "firstboot,0\r\nvertical,0\r\n";
+  writeprofile("mainform", old);
+  create();
+  {
+    std::ofstream filler(folder / "filler", std::ios::binary);
+    std::string block(4096, 'x');
+    while (filler.write(block.data(), std::streamsize(block.size())) && filler.flush()) {
+    }
+  }
+  auto* w = open<Tpropertywizardform>();
+  w->verticalcbox->userselect(1);
+  w->monitorcboxes[3]->userclick();
+  delete w;
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].find((folder / "profile_mainform").string()), std::string::npos) << boxes[0];
+  EXPECT_NE(boxes[0].find("No space left on device"), std::string::npos) << boxes[0];
+  EXPECT_NE(boxes[0].find("profile_cpuloadpanel"), std::string::npos) << boxes[0];
+  EXPECT_EQ(profiletext("mainform"), old);
+  testing::internal::CaptureStderr();
+  form.reset();
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(profiletext("mainform"), old);
 }
 }  // namespace

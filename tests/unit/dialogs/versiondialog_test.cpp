@@ -9,6 +9,7 @@
 
 #include "dialogs/_versionform.h"
 #include "dialogs/programicon.h"
+#include "platform/fake/fakedesktop.h"
 #include "platform/fake/fakescreen.h"
 #include "platform/fake/headlesswidgets.h"
 #include "platform/fake/headlesswindow.h"
@@ -39,8 +40,31 @@ class About : public ::testing::Test {
   }
   tmanualloop loop;
   tfakescreen screen;
+  tfakedesktop desk;
   tversiondialog dialog{nullptr};
 };
+
+// With the main window on the second monitor, the dialog opens in that monitor's middle.
+TEST_F(About, OpensInTheMiddleOfTheMainWindowsMonitor) {
+  desk.screens = {{{0, 0, 1280, 800}, {0, 0, 1280, 770}}, {{1280, 0, 1920, 1200}, {1280, 40, 1920, 1200}}};
+  struct {
+    int mainleft;
+    trect monitor;
+  } cases[] = {{-1, {0, 0, 1280, 800}}, {100, {0, 0, 1280, 800}}, {1500, {1280, 0, 1920, 1200}}};
+  for (auto c : cases) {
+    SCOPED_TRACE(c.mainleft);
+    std::unique_ptr<tform> main;
+    if (c.mainleft >= 0) {
+      main = std::make_unique<tform>(nullptr);
+      main->SetBounds(c.mainleft, 10, 200, 40);
+      application()->CreateForm(main.get());
+    }
+    execute([&](Tversionform* f) {
+      EXPECT_EQ(f->Left(), c.monitor.left + (c.monitor.width() - f->Width()) / 2);
+      EXPECT_EQ(f->Top(), c.monitor.top + (c.monitor.height() - f->Height()) / 2);
+    });
+  }
+}
 
 TEST_F(About, ShowsTheComponentsTextsInTheirPlaces) {
   execute([](Tversionform* f) {
@@ -50,9 +74,9 @@ TEST_F(About, ShowsTheComponentsTextsInTheirPlaces) {
     EXPECT_EQ(f->ClientHeight(), 145);
     EXPECT_TRUE(f->Modal());
     EXPECT_TRUE(f->KeyPreview);
-    // Centred on the work area.
+    // Centred on the screen, not on its work area (770 pixels high).
     EXPECT_EQ(f->Left(), (1280 - f->Width()) / 2);
-    EXPECT_EQ(f->Top(), (770 - f->Height()) / 2);
+    EXPECT_EQ(f->Top(), (800 - f->Height()) / 2);
 
     EXPECT_EQ(f->applicationnameedit->Text(), "Quellix 1.2.");
     EXPECT_TRUE(f->applicationnameedit->ReadOnly());

@@ -141,3 +141,28 @@ TEST_F(XDialogs, ALongListOpensOnScreen) {
   pump(1200);
   EXPECT_EQ(f.combo->ItemIndex(), 28);
 }
+
+// A status bar draws its sunken panel whether it has panels or none (the event wizard's).
+TEST_F(XDialogs, AStatusBarDrawsItsPanelsEvenWithoutAny) {
+  for (bool withpanel : {true, false}) {
+    SCOPED_TRACE(withpanel);
+    tsampleform f(nullptr);
+    if (!withpanel) f.bar->setPanels({});
+    f.SetBounds(100, 100, f.Width(), f.Height());
+    f.Show();
+    Window w = Window(f.Handle());
+    ASSERT_TRUE(until([&] { return viewable(w); }));
+    trect c = f.ClientArea(), b = f.bar->BoundsRect();
+    int x = c.left + b.left, y = c.top + b.top;
+    // The sunken edge differs from the panel's face, taken in the middle of the bar.
+    auto edges = [&] {
+      XImage* img = XGetImage(d, w, x + b.width() / 2, y + b.height() / 2, 1, 1, AllPlanes, ZPixmap);
+      if (!img) return -1;
+      unsigned long face = XGetPixel(img, 0, 0) & 0xFFFFFF;
+      XDestroyImage(img);
+      return countpixels(w, x, y, b.width(), b.height(), [&](unsigned long p) { return p != face; });
+    };
+    EXPECT_TRUE(until([&] { return edges() > b.width(); })) << edges();
+    if (!withpanel) screenshot("widgets-emptystatusbar");
+  }
+}
