@@ -10,13 +10,10 @@
 #include "panels/freememorysizepanel.h"
 #include "platform/ui/busycursor.h"
 #include "platform/ui/menu.h"
+#include "support/run.h"
 #include "wizardfixture.h"
 
-#include <sys/mount.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <set>
 
 namespace {
@@ -539,11 +536,11 @@ TEST_F(PropertyWizardSaving, AFailedSaveShowsOneBoxAndEndsWithOneLineAtExit) {
 // A full disk (a small tmpfs filled up): the old profile survives whole and the box says why.
 TEST_F(PropertyWizardSaving, AFullDiskKeepsTheOldProfileAndSaysSo) {
   std::filesystem::path folder = dir / "profile";
-  if (mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=64k") != 0)
-    GTEST_SKIP() << "cannot mount a tmpfs here (needs root): " << std::strerror(errno);
+  tcommandresult mounted = run("mount -t tmpfs -o size=64k tmpfs '" + folder.string() + "' 2>&1");
+  if (mounted.status != 0) GTEST_SKIP() << "cannot mount a tmpfs here (needs root): " << mounted.output;
   struct tunmount {
     std::filesystem::path p;
-    ~tunmount() { umount2(p.c_str(), MNT_DETACH); }
+    ~tunmount() { run("umount -l '" + p.string() + "'"); }
   } unmount{folder};
   const std::string old = "firstboot,0\r\nvertical,0\r\n";
   writeprofile("mainform", old);
