@@ -17,6 +17,11 @@ class tlist : public Fl_Hold_Browser {
     return item ? lineno(item) : 0;
   }
   bool onscrollbar(int x) const { return scrollbar.visible() && x >= scrollbar.x(); }
+  // The height the list gives a row, which may differ from the font's line height.
+  int rowheight() const {
+    void* first = item_first();
+    return first ? item_height(first) : 0;
+  }
 };
 
 class tpopup : public Fl_Menu_Window {
@@ -57,6 +62,16 @@ class tpopup : public Fl_Menu_Window {
           done = true;
           return 1;
         }
+        // The first and the last row, brought into view, as the system's lists do.
+        if ((Fl::event_key() == FL_Home || Fl::event_key() == FL_End) && list.size() > 0) {
+          int line = Fl::event_key() == FL_Home ? 1 : list.size();
+          list.value(line);
+          if (line == 1)
+            list.topline(1);
+          else
+            list.bottomline(line);
+          return 1;
+        }
         return list.handle(event);
       default:
         return Fl_Menu_Window::handle(event);
@@ -79,21 +94,25 @@ class tpopup : public Fl_Menu_Window {
 int fltkdropdown(Fl_Widget* box, const std::vector<std::string>& items, int current, int rows, Fl_Font font,
                  int size) {
   if (items.empty() || !box->window()) return -1;
-  fl_font(font, size);
-  int rowh = fl_height();  // an Fl_Browser line without extra spacing
-  int shown = std::clamp(int(items.size()), 1, std::max(1, rows));
-  int h = shown * rowh + 2;  // and its one-pixel border
   int x = box->window()->x_root() + box->x();
-  int y = box->window()->y_root() + box->y() + box->h();
-  int sx, sy, sw, sh;
-  Fl::screen_work_area(sx, sy, sw, sh, x, y);
-  if (y + h > sy + sh) y = box->window()->y_root() + box->y() - h;
-  tpopup popup(x, y, box->w(), h);
+  int below = box->window()->y_root() + box->y() + box->h();
+  tpopup popup(x, below, box->w(), 1);
   popup.list.textfont(font);
   popup.list.textsize(size);
   // Texts as they are: no "@" formatting codes.
   popup.list.format_char(0);
   for (const auto& t : items) popup.list.add(t.c_str());
+  // Whole rows only, or the top one shows half cut once the list scrolls to its end.
+  fl_font(font, size);
+  int rowh = std::max(1, popup.list.rowheight() > 0 ? popup.list.rowheight() : fl_height());
+  int shown = std::clamp(int(items.size()), 1, std::max(1, rows));
+  int h = shown * rowh + Fl::box_dh(popup.list.box());
+  int y = below;
+  int sx, sy, sw, sh;
+  Fl::screen_work_area(sx, sy, sw, sh, x, y);
+  if (y + h > sy + sh) y = box->window()->y_root() + box->y() - h;
+  popup.resize(x, y, box->w(), h);
+  popup.list.resize(0, 0, box->w(), h);
   if (current >= 0 && current < int(items.size())) {
     popup.list.value(current + 1);
     popup.list.topline(std::max(1, current + 1 - shown / 2));

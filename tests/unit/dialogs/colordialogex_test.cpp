@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -9,6 +10,7 @@
 
 #include "platform/fake/scripteddialogs.h"
 #include "support/fixturetree.h"
+#include "support/run.h"
 #include "util/texthelpers.h"
 
 namespace fs = std::filesystem;
@@ -157,3 +159,30 @@ TEST_F(ColorDialogEx, OpensWithTheColourChosenLast) {
   EXPECT_EQ(dialogs.colorcalls[2].color, clLime);
 }
 
+
+// A custom-colour file that cannot be read (a FIFO in its place) stays as it is when the user
+// cancels, and is replaced by the sixteen colours once the user confirms.
+TEST_F(ColorDialogEx, AnUnreadableFileIsKeptOnCancelAndReplacedOnConfirm) {
+  for (bool confirm : {false, true}) {
+    SCOPED_TRACE(confirm ? "confirmed" : "cancelled");
+    fs::create_directories(file().parent_path());
+    fs::remove(file());
+    ASSERT_EQ(run("mkfifo '" + file().string() + "'").status, 0);
+    {
+      auto d = open();
+      if (confirm)
+        dialogs.coloranswers.push_back(tscripteddialogs::coloranswer{clRed, someslots()});
+      else
+        dialogs.coloranswers.push_back(std::nullopt);
+      EXPECT_EQ(d->Execute(), confirm);
+    }
+    if (!confirm) {
+      EXPECT_TRUE(fs::is_fifo(file()));
+    } else {
+      ASSERT_TRUE(fs::is_regular_file(file()));
+      std::string content = readfile();
+      EXPECT_EQ(std::count(content.begin(), content.end(), '\n'), 16) << content;
+      EXPECT_NE(content.find("ColorB=0000FF\r\n"), std::string::npos) << content;
+    }
+  }
+}

@@ -5,6 +5,11 @@
 #include "platform/ui/imagelist.h"
 #include "wizardfixture.h"
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
 namespace {
 using EventWizard = wizardfixture;
 
@@ -151,5 +156,44 @@ TEST_F(EventWizard, MenuCommandRunsItModally) {
   EXPECT_TRUE(seen);
   for (int i = 0; i < application()->componentcount(); ++i)
     EXPECT_EQ(dynamic_cast<Teventwizardform*>(application()->component(i)), nullptr);
+}
+}  // namespace
+
+namespace {
+// A category "外部プログラム実行" browses for programs and its Test starts the one named; its
+// element is stored nowhere.
+TEST_F(EventWizard, TheProgramCategoryBrowsesForProgramsAndStartsOne) {
+  create();
+  form->wavefileatendcpubusy = "keep.wav";
+  auto* w = open<Teventwizardform>();
+  ttreenode* program = w->eventlist->Items().AddChild(w->eventlist->RootItem(), "外部プログラム実行");
+  ttreenode* event = w->eventlist->Items().AddChild(program, "起動時");
+  w->eventlist->itemschanged();
+  w->eventlist->userselect(event);
+  EXPECT_TRUE(w->executeelementtestbutton->Enabled());
+  dialogs.fileanswers.push_back(std::optional<std::string>("/opt/tool.exe"));
+  w->executeelementbrowsebutton->userclick();
+  ASSERT_EQ(dialogs.filecalls.size(), 1u);
+  EXPECT_EQ(dialogs.filecalls[0].filter, "EXE実行ファイル(*.exe)|*.exe");
+  EXPECT_EQ(w->executeelementedit->Text(), "/opt/tool.exe");
+  EXPECT_EQ(form->wavefileatendcpubusy, "keep.wav");
+
+  // Test starts the program (from its own folder), and plays nothing.
+  std::filesystem::path tool = dir / "tools" / "tool", ran = dir / "ran";
+  std::filesystem::create_directories(tool.parent_path());
+  std::ofstream(tool) << "#!/bin/sh\necho started > '" << ran.string() << "'\n";
+  std::filesystem::permissions(tool, std::filesystem::perms::owner_all);
+  std::filesystem::path cwd = std::filesystem::current_path();
+  w->executeelementedit->usertext(tool.string());
+  w->executeelementtestbutton->userclick();
+  bool started = false;
+  for (int i = 0; i < 500 && !started; ++i) {
+    started = std::filesystem::exists(ran) && std::filesystem::file_size(ran) > 0;
+    if (!started) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  std::filesystem::current_path(cwd);
+  EXPECT_TRUE(started) << "the program did not run";
+  EXPECT_TRUE(sound.log.empty());
+  delete w;
 }
 }  // namespace

@@ -72,7 +72,7 @@ TEST_F(PropertyWizard, RemembersItsPageWithinBounds) {
   struct {
     const char* stored;
     int page;
-  } cases[] = {{nullptr, 1}, {"0", 0}, {"5", 5}, {"13", 13}, {"40", 13}, {"-3", 11}, {"x", 1}};
+  } cases[] = {{nullptr, 1}, {"0", 0}, {"5", 5}, {"13", 13}, {"14", 13}, {"40", 13}, {"-3", 11}, {"x", 1}};
   for (auto c : cases) {
     SCOPED_TRACE(c.stored ? c.stored : "(none)");
     if (c.stored)
@@ -564,5 +564,107 @@ TEST_F(PropertyWizardSaving, AFullDiskKeepsTheOldProfileAndSaysSo) {
   form.reset();
   testing::internal::GetCapturedStderr();
   EXPECT_EQ(profiletext("mainform"), old);
+}
+}  // namespace
+
+namespace {
+// Each swatch and font button of the gauge editor stands for its own property, loaded from the
+// selected panel and written back to it.
+TEST_F(PropertyWizard, EachSwatchAndFontButtonMapsToItsOwnProperty) {
+  create();
+  tgaugepanel* p = form->cpuloadpanel;
+  p->setGaugeLeftColor(0x000011);
+  p->setGaugeRightColor(0x000022);
+  p->setTitleColor(0x000033);
+  p->setValueColor(0x000044);
+  auto* w = open<Tpropertywizardform>();
+  w->configrationlist->userselect(w->configrationlist->RootItem()->Item(3));
+  ASSERT_EQ(w->selectedpanel(), p);
+  struct {
+    tcolorpalettebutton* swatch;
+    tcolor (tgaugepanel::*get)() const;
+    tcolor loaded, chosen;
+  } swatches[] = {{w->gaugeleftcolorpalettebutton, &tgaugepanel::GaugeLeftColor, 0x000011, 0x0000A1},
+                  {w->gaugerightcolorpalettebutton, &tgaugepanel::GaugeRightColor, 0x000022, 0x0000A2},
+                  {w->titlecolorpalettebutton, &tgaugepanel::TitleColor, 0x000033, 0x0000A3},
+                  {w->valuecolorpalettebutton, &tgaugepanel::ValueColor, 0x000044, 0x0000A4}};
+  for (auto& c : swatches) EXPECT_EQ(c.swatch->Color(), c.loaded) << c.swatch->name();
+  for (auto& c : swatches) {
+    SCOPED_TRACE(c.swatch->name());
+    dialogs.coloranswers.push_back(tscripteddialogs::coloranswer{c.chosen, {}});
+    c.swatch->DblClick();
+    EXPECT_EQ((p->*c.get)(), c.chosen);
+    EXPECT_EQ(c.swatch->Color(), c.chosen);
+  }
+  for (auto& c : swatches) EXPECT_EQ((p->*c.get)(), c.chosen) << c.swatch->name();  // no swatch wrote another's
+  struct {
+    tbutton* button;
+    tfont& (tgaugepanel::*font)() const;
+    tfont& (tgaugepanel::*other)() const;
+    tfontchoice chosen;
+  } fonts[] = {{w->changetitlefontbutton, &tgaugepanel::TitleFont, &tgaugepanel::ValueFont, {"Liberation Serif", 11, fsBold}},
+               {w->changevaluefontbutton, &tgaugepanel::ValueFont, &tgaugepanel::TitleFont, {"Liberation Mono", 13, fsItalic}}};
+  for (auto& c : fonts) {
+    SCOPED_TRACE(c.button->name());
+    std::string othername = (p->*c.other)().Name();
+    int othersize = (p->*c.other)().Size();
+    dialogs.fontanswers.push_back(c.chosen);
+    c.button->userclick();
+    EXPECT_EQ(dialogs.fontcalls.back().font.name, "Arial");  // the panel's own font went in
+    EXPECT_EQ((p->*c.font)().Name(), c.chosen.name);
+    EXPECT_EQ((p->*c.font)().Size(), c.chosen.size);
+    EXPECT_EQ((p->*c.other)().Name(), othername);
+    EXPECT_EQ((p->*c.other)().Size(), othersize);
+  }
+  // Each button opens the dialog with its own working font.
+  dialogs.fontanswers.push_back(std::nullopt);
+  w->changetitlefontbutton->userclick();
+  EXPECT_EQ(dialogs.fontcalls.back().font.name, "Liberation Serif");
+  dialogs.fontanswers.push_back(std::nullopt);
+  w->changevaluefontbutton->userclick();
+  EXPECT_EQ(dialogs.fontcalls.back().font.name, "Liberation Mono");
+  delete w;
+}
+
+// A repaint brings the page list, the page label and the buttons in line with the page shown.
+TEST_F(PropertyWizard, PaintingUpdatesTheNavigation) {
+  create();
+  writeprofile("propertywizardform", "lastpage,0\r\n");
+  auto* w = open<Tpropertywizardform>();
+  w->propertynote->setPageIndex(13);  // behind the wizard's back
+  w->FormPaint(w);
+  EXPECT_EQ(w->PageLabel->Caption(), "Property: 13/13");
+  EXPECT_EQ(w->PropertyListCBox->ItemIndex(), 13);
+  EXPECT_FALSE(w->NextButton->Enabled());
+  EXPECT_TRUE(w->PrevButton->Enabled());
+  delete w;
+}
+
+// The see-through lists open on the CPU panel's state, each on its own property.
+TEST_F(PropertyWizard, SeeThroughListsOpenOnTheCpuPanelsState) {
+  create();
+  struct {
+    bool background, foreground, halftone;
+  } cases[] = {{true, false, false}, {false, true, true}, {false, false, true}, {true, true, false}};
+  for (auto c : cases) {
+    form->cpuloadpanel->setTransparentBackground(c.background);
+    form->cpuloadpanel->setTransparentForeground(c.foreground);
+    form->cpuloadpanel->setTransparentBackgroundHalftone(c.halftone);
+    auto* w = open<Tpropertywizardform>();
+    EXPECT_EQ(w->transparentbackgroundcbox->ItemIndex(), c.background ? 1 : 0);
+    EXPECT_EQ(w->transparentforegroundcbox->ItemIndex(), c.foreground ? 1 : 0);
+    EXPECT_EQ(w->transparentbackgroundhalftonecbox->ItemIndex(), c.halftone ? 1 : 0);
+    delete w;
+  }
+}
+
+// The wizard's colour dialog is named so that its custom colours live in customcolors_colordialogex.
+TEST_F(PropertyWizard, ItsColourDialogNamesTheCustomColourFile) {
+  create();
+  auto* w = open<Tpropertywizardform>();
+  EXPECT_EQ(w->colordialogex->name(), "colordialogex");
+  EXPECT_EQ(w->colordialogex->customcolorfile(), (dir / "profile" / "customcolors_colordialogex").string());
+  delete w;
+  EXPECT_TRUE(std::filesystem::exists(dir / "profile" / "customcolors_colordialogex"));
 }
 }  // namespace

@@ -1,7 +1,14 @@
 // Dialog widgets on a real X server, drawn by FLTK over the form's picture.
 #include "xdialog.h"
 
+#include <FL/Fl.H>
+#include <FL/Fl_Browser.H>
+#include <FL/Fl_Window.H>
+
+#include <algorithm>
+
 #include "platform/ui/form.h"
+#include "platform/ui/timer.h"
 #include "platform/ui/widgets.h"
 
 namespace {
@@ -165,4 +172,57 @@ TEST_F(XDialogs, AStatusBarDrawsItsPanelsEvenWithoutAny) {
     EXPECT_TRUE(until([&] { return edges() > b.width(); })) << edges();
     if (!withpanel) screenshot("widgets-emptystatusbar");
   }
+}
+
+namespace {
+// FLTK's row height of a list is protected: a derived class reads it.
+struct tlistrows : Fl_Browser {
+  static int rowheight(Fl_Browser* b) {
+    auto full = &tlistrows::full_height;
+    return b->size() > 0 ? (b->*full)() / b->size() : 0;
+  }
+};
+}  // namespace
+
+// An open list steps to its first and last rows with Home and End, and holds whole rows only:
+// scrolled to its end, its top row is not cut in half.
+TEST_F(XDialogs, AnOpenListTakesHomeAndEndAndShowsWholeRows) {
+  tsampleform f(nullptr);
+  f.SetBounds(100, 100, f.Width(), f.Height());
+  std::vector<std::string> rates;
+  for (int i = 1; i <= 60; ++i) rates.push_back((i < 10 ? "0" : "") + std::to_string(i) + "fps");
+  f.combo->setItems(rates);
+  f.combo->DropDownCount = 12;
+  f.combo->setItemIndex(29);
+  int inner = -1, rowh = -1;
+  ttimer look(nullptr);
+  look.setInterval(20);
+  look.OnTimer = [&](tobject*) {
+    for (Fl_Window* w = Fl::first_window(); w; w = Fl::next_window(w))
+      if (w->override() && w->children() == 1)
+        if (auto* b = dynamic_cast<Fl_Browser*>(w->child(0))) {
+          inner = b->h() - Fl::box_dh(b->box());
+          rowh = tlistrows::rowheight(b);
+        }
+  };
+  f.Show();
+  Window w = Window(f.Handle());
+  ASSERT_TRUE(until([&] { return viewable(w) && parentof(w) != DefaultRootWindow(d); }));
+  std::string id = std::to_string(w);
+  run("xdotool windowactivate --sync " + id + " 2>&1");
+  pump(200);
+  std::string shot = std::string(QUELLIX_BINARY_DIR) + "/screenshots/widgets-listend.png";
+  struct {
+    const char* key;
+    int index;
+  } cases[] = {{"End", 59}, {"Home", 0}};
+  for (auto c : cases) {
+    SCOPED_TRACE(c.key);
+    run(std::string("sh -c '(sleep 0.6; xdotool key ") + c.key + "; sleep 0.3; " +
+        (c.index ? "import -window root " + shot + "; " : std::string()) + "xdotool key Return) >/dev/null 2>&1 &'");
+    run("xdotool mousemove --window " + id + " 60 81 click 1");
+    EXPECT_TRUE(until([&] { return f.combo->ItemIndex() == c.index; })) << f.combo->ItemIndex();
+  }
+  ASSERT_GT(rowh, 0);
+  EXPECT_EQ(inner, 12 * rowh);
 }
