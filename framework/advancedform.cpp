@@ -100,6 +100,11 @@ void tadvancedform::publishhandle() {
   hwndview = hwndmapping ? hwndmapping->data() : nullptr;
 }
 
+void tadvancedform::HandleChanged(hwnd old) {
+  tform::HandleChanged(old);
+  if (hwndmapping) rewriteblock(*hwndmapping, std::to_string(Handle()));
+}
+
 void tadvancedform::restoreplacement() {
   auto read = [this](const char* key, int def) { return profile ? profile->readinteger(key, def) : def; };
   int left = read("left", defaultleft);

@@ -71,6 +71,8 @@ class tadvancedform : public tform {
   void Paint() override;
   void Resize() override;
   std::intptr_t WndProc(unsigned msg, std::uintptr_t wparam, std::intptr_t lparam) override;
+  // The block names the new window.
+  void HandleChanged(hwnd old) override;
 
  private:
   void reportexception(tobject* sender, const std::exception& e);

@@ -109,6 +109,17 @@ void blend(tbitmap& image, tcolor left, tcolor right, int slant) {
   }
 }
 
+// Drawing writes opaque pixels: the mask's white must let the see-through byte pass the AND too.
+void keepseethrough(tbitmap& mask) {
+  const tpixelview& v = mask.View();
+  if (v.bitcount != 32) return;
+  for (int y = 0; y < v.height; ++y) {
+    auto* p = reinterpret_cast<std::uint32_t*>(v.row(y));
+    for (int x = 0; x < v.width; ++x)
+      if (p[x]) p[x] |= seethroughpixel;
+  }
+}
+
 void line(tcanvas& c, int x0, int y0, int x1, int y1) {
   c.MoveTo(x0, y0);
   c.LineTo(x1, y1);
@@ -194,6 +205,8 @@ void tgaugepanel::DrawGauge() {
     mask.Rectangle(0, 0, w, h);
     setdrawcolor(mask, whitecolor);
     mask.Polygon(unfilled, 4);
+    tpanelhost* host = Host();
+    if (host && host->panelseethrough()) keepseethrough(*FGaugeMaskImage);
     FGaugeEdge = e;
   }
 

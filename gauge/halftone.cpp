@@ -14,8 +14,9 @@ bool fullcolour(const tbitmap& b) {
 
 // Full-colour pictures are mixed where they lie (the pixels are kept as BGRX
 // rows whatever the declared format), with the very arithmetic of the DIB
-// way below, which costs a hundred times as much: the fourth byte comes out
-// 0 as from there.
+// way below, which costs a hundred times as much. The see-through byte is
+// mixed as the colours are (0 from two opaque pictures, as from there): half
+// of a see-through picture over white is half white over what lies beneath.
 void mixinplace(tbitmap& a, const tbitmap& b, double r) {
   const tpixelview& to = a.View();
   const tpixelview& from = b.View();
@@ -25,8 +26,7 @@ void mixinplace(tbitmap& a, const tbitmap& b, double r) {
       std::uint8_t* p = to.row(y);
       const std::uint8_t* q = from.row(y);
       for (int x = 0; x < to.width * 4; x += 4) {
-        for (int c = 0; c < 3; ++c) p[x + c] = std::uint8_t((p[x + c] + q[x + c]) >> 1);
-        p[x + 3] = 0;
+        for (int c = 0; c < 4; ++c) p[x + c] = std::uint8_t((p[x + c] + q[x + c]) >> 1);
       }
     }
     return;
@@ -35,8 +35,7 @@ void mixinplace(tbitmap& a, const tbitmap& b, double r) {
     std::uint8_t* p = to.row(y);
     const std::uint8_t* q = from.row(y);
     for (int x = 0; x < to.width; ++x, p += 4, q += 4) {
-      for (int c = 0; c < 3; ++c) p[c] = std::uint8_t(int(p[c] * (1.0 - r) + q[c] * r));
-      p[3] = 0;
+      for (int c = 0; c < 4; ++c) p[c] = std::uint8_t(int(p[c] * (1.0 - r) + q[c] * r));
     }
   }
 }

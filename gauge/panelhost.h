@@ -15,4 +15,7 @@ class tpanelhost {
   // The 24-bit window image the panels paint into in Tervo mode; nullptr
   // when the window has none.
   virtual tbitmapex* panelsurface() = 0;
+  // The background is see-through (a compositor shows what lies beneath the
+  // window): the fill's mask then keeps the see-through byte outside the fill.
+  virtual bool panelseethrough() { return false; }
 };

@@ -10,8 +10,8 @@ for what in "$@"; do
   case "$what" in
     run)   want+=(xvfb hsetroot imagemagick x11-utils) ;;
     test)  want+=(libgtest-dev libgmock-dev xvfb x11-utils x11-xserver-utils xdotool trayer openbox hsetroot
-                  imagemagick python3 python3-pil) ;;
-    bench) want+=(libbenchmark-dev imagemagick python3 python3-pil) ;;
+                  imagemagick python3 python3-pil picom xcompmgr) ;;
+    bench) want+=(libbenchmark-dev imagemagick python3 python3-pil picom xcompmgr) ;;
     fuzz)  want+=(clang libclang-rt-14-dev) ;;
     package) want+=(dpkg-dev file) ;;
   esac

@@ -1,5 +1,6 @@
 #include "surface/desktopbackground.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -17,6 +18,15 @@ void tdesktopbackground::erase() {
   if (!canvas) return;
   tpixelview view = form_.ClientView();
   if (!view.valid()) return;
+  if (form_.Translucent()) {
+    picture_.clear();  // no desktop picture is read while the compositor shows the desktop
+    picturerect_ = {};
+    for (int y = 0; y < view.height; ++y) {
+      auto* row = reinterpret_cast<std::uint32_t*>(view.row(y));
+      std::fill(row, row + view.width, seethroughpixel);
+    }
+    return;
+  }
   trect client = form_.ClientArea();
   trect place{form_.Left() + client.left, form_.Top() + client.top, 0, 0};
   place.right = place.left + view.width;

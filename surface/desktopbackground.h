@@ -22,7 +22,9 @@ class tdesktopbackground {
   tbitmap* background() const { return background_.get(); }
 
   // Paints the desktop picture under the client area into the form's canvas.
-  // The picture is read once per place and kept until forget().
+  // The picture is read once per place and kept until forget(). A translucent
+  // form is made wholly see-through instead: the compositor shows what lies
+  // beneath, live.
   void erase();
   // The desktop changed (moved, new wallpaper): the next erase reads it anew.
   void forget();

@@ -6,6 +6,8 @@ ttransparentform::ttransparentform(tcomponent* owner) : tadvancedform(owner), de
   // A borderless window that draws its own sizing frame.
   setPopup(true);
   setBorderStyle(bsSizeable);
+  // Where a compositor runs it shows what lies beneath, live.
+  setSeeThrough(true);
 }
 
 ttransparentform::~ttransparentform() { BeforeDestruction(); }
@@ -44,8 +46,15 @@ std::intptr_t ttransparentform::EraseBackground() {
   return 1;
 }
 
+void ttransparentform::TranslucencyChanged() {
+  tadvancedform::TranslucencyChanged();
+  desktop_.forget();
+  if (Visible()) capturebackground();
+}
+
 std::intptr_t ttransparentform::WndProc(unsigned msg, std::uintptr_t wparam, std::intptr_t lparam) {
   std::intptr_t result = tadvancedform::WndProc(msg, wparam, lparam);
-  if (msg == WM_MOVE && Visible()) recapturebackground();
+  // A translucent window's see-through parts move along with it on their own.
+  if (msg == WM_MOVE && Visible() && !Translucent()) recapturebackground();
   return result;
 }

@@ -28,6 +28,7 @@ class ttransparentform : public tadvancedform, public tpanelhost {
   void SettingsChanged() override;
 
   tbitmap* panelbackground() override { return background(); }
+  bool panelseethrough() override { return Translucent(); }
   tbitmapex* panelsurface() override { return nullptr; }
 
  protected:
@@ -35,6 +36,8 @@ class ttransparentform : public tadvancedform, public tpanelhost {
   void VisibleChanged() override;
   void Resize() override;
   std::intptr_t EraseBackground() override;
+  // Under a compositor or back on a plain desktop: a new snapshot, the panels rebuilt from it.
+  void TranslucencyChanged() override;
   std::intptr_t WndProc(unsigned msg, std::uintptr_t wparam, std::intptr_t lparam) override;
 
  private:

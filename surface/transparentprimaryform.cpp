@@ -42,8 +42,10 @@ ttransparentprimaryform::~ttransparentprimaryform() {
 }
 
 void ttransparentprimaryform::DoCreate() {
-  // OnCreate decides the mode; the first snapshot (or surface) follows it.
+  // OnCreate decides the mode; the first snapshot (or surface) follows it. On the
+  // desktop a compositor, where one runs, shows what lies beneath the strip itself.
   tprimaryform::DoCreate();
+  if (!tervomode) setSeeThrough(true);
   guardedcall(this, [this] { recapturebackground(); });
 }
 
@@ -151,6 +153,13 @@ std::intptr_t ttransparentprimaryform::EraseBackground() {
   return 1;
 }
 
+void ttransparentprimaryform::TranslucencyChanged() {
+  tprimaryform::TranslucencyChanged();
+  if (tervomode) return;
+  desktop_.forget();
+  if (Visible()) capturebackground();
+}
+
 std::intptr_t ttransparentprimaryform::WndProc(unsigned msg, std::uintptr_t wparam, std::intptr_t lparam) {
   switch (msg) {
     case FM_SURFACEACTIVATE:
@@ -173,9 +182,10 @@ std::intptr_t ttransparentprimaryform::WndProc(unsigned msg, std::uintptr_t wpar
   }
   std::intptr_t result = tprimaryform::WndProc(msg, wparam, lparam);
   if (msg == WM_MOVE) {
+    // A translucent window's see-through parts move along with it on their own.
     if (tervomode)
       sendtohost(FM_SURFACEMOVED, packsurfacepair(Left(), Top()));
-    else if (Visible())
+    else if (Visible() && !Translucent())
       recapturebackground();
   }
   return result;

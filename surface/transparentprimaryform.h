@@ -53,6 +53,7 @@ class ttransparentprimaryform : public tprimaryform, public tpanelhost {
   void StartUp() override;
 
   tbitmap* panelbackground() override { return background(); }
+  bool panelseethrough() override { return Translucent(); }
   tbitmapex* panelsurface() override { return surface.get(); }
 
  protected:
@@ -61,6 +62,8 @@ class ttransparentprimaryform : public tprimaryform, public tpanelhost {
   void VisibleChanged() override;
   void Resize() override;
   std::intptr_t EraseBackground() override;
+  // Under a compositor or back on a plain desktop: a new snapshot, the panels rebuilt from it.
+  void TranslucencyChanged() override;
   std::intptr_t WndProc(unsigned msg, std::uintptr_t wparam, std::intptr_t lparam) override;
 
  private:

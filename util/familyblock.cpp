@@ -7,11 +7,17 @@
 std::unique_ptr<tsharedmemory> publishblock(const std::string& name, const std::string& text) {
   auto block = tsharedmemory::create(name, handleblocksize);
   if (!block || block->size() < handleblocksize) return nullptr;
+  rewriteblock(*block, text);
+  return block;
+}
+
+void rewriteblock(tsharedmemory& block, const std::string& text) {
+  if (block.size() < handleblocksize) return;
   std::size_t n = text.size() < handleblocksize - 1 ? text.size() : handleblocksize - 1;
   // A block taken over from a crashed owner may hold anything: the NUL comes right after the text.
-  std::memset(block->data(), 0, handleblocksize);
-  std::memcpy(block->data(), text.data(), n);
-  return block;
+  // The text goes first, so that a reader meanwhile never finds the block empty.
+  std::memcpy(block.data(), text.data(), n);
+  std::memset(block.data() + n, 0, handleblocksize - n);
 }
 
 std::unique_ptr<tsharedmemory> publishhandle(const std::string& name, hwnd handle) {

@@ -13,6 +13,8 @@
 // reader always finds the NUL within the block.
 std::unique_ptr<tsharedmemory> publishblock(const std::string& name, const std::string& text);
 std::unique_ptr<tsharedmemory> publishhandle(const std::string& name, hwnd handle);
+// The published block says another text now (a window made anew has a new handle).
+void rewriteblock(tsharedmemory& block, const std::string& text);
 // Handles in decimal, separated by ",".
 std::string handlelist(const std::vector<hwnd>& handles);
 

@@ -15,6 +15,7 @@ class tfakedesktop : public tdesktop {
   std::vector<tmonitor> monitors() override { return screens; }
   bool haswindowmanager() override { return windowmanager; }
   bool hastray() override { return tray; }
+  bool hascompositor() override { return compositor; }
   int subscribe(tdesktoplistener l) override {
     listeners[++lastid] = std::move(l);
     return lastid;
@@ -30,6 +31,7 @@ class tfakedesktop : public tdesktop {
   std::vector<tmonitor> screens{{{0, 0, 1280, 800}, {0, 0, 1280, 770}}};
   bool windowmanager = true;
   bool tray = true;
+  bool compositor = false;
   std::map<int, tdesktoplistener> listeners;
   int lastid = 0;
 

@@ -46,6 +46,20 @@ void theadlesswindow::setcaption(const std::string& c) {
     if (ws->iswindow(handle_)) ws->setwindowtext(handle_, c);
 }
 
+bool theadlesswindow::setalpha(bool on) {
+  if (on == alpha) return true;
+  if (on && !alphavisual) return false;
+  alpha = on;
+  // Another visual is another window: the old id goes, the state moves over.
+  std::uint64_t old = handle_;
+  auto* ws = fakews();
+  handle_ = ws ? ws->createwindow(caption, visible) : nextid++;
+  all().erase(old);
+  all()[handle_] = this;
+  if (ws && ws->iswindow(old)) ws->destroywindow(old);
+  return true;
+}
+
 void theadlesswindow::present(const tpixelview&, const trect& r) { presented.push_back(r); }
 
 twidgethost* theadlesswindow::widgethost() {

@@ -34,6 +34,8 @@ class theadlesswindow : public tformwindow {
   void iconify() override { iconic = true; }
   twidgethost* widgethost() override;
   void seticon(const ticon& i) override { icon = i; }
+  // A new window id each switch, as on X; refused while alphavisual is false.
+  bool setalpha(bool on) override;
 
   trect bounds;
   bool visible = false, decorated = true, stayontop = false, skiptaskbar = false;
@@ -47,6 +49,9 @@ class theadlesswindow : public tformwindow {
   int shapecalls = 0;
   bool iconic = false;
   ticon icon;
+  bool alpha = false;
+  // Whether the screen offers a 32-bit visual; every headless window shares it.
+  static inline bool alphavisual = true;
 
   // The last window made for a form (tests reach it through the form's handle).
   static theadlesswindow* of(std::uint64_t handle);

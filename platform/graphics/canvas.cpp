@@ -94,17 +94,20 @@ inline std::uint8_t blend(int d, int c, int a) {
   return std::uint8_t((t + (t >> 8)) >> 8);
 }
 
-// The three channels of a BGRX pixel, each in a 16-bit lane, so that one
-// multiply blends them all; per lane exactly blend() above.
-constexpr std::uint64_t lanes = 0x00FF00FF00FFull;
+// The four bytes of a BGRX pixel, each in a 16-bit lane, so that one multiply
+// blends them all; per lane exactly blend() above. Ink is opaque: its see-through
+// byte is 0, so a glyph's edge over a see-through pixel is as see-through as
+// the ink leaves it.
+constexpr std::uint64_t lanes = 0x00FF00FF00FF00FFull;
 inline std::uint64_t spread(std::uint32_t p) {
-  return (p & 0xFFu) | (std::uint64_t(p & 0xFF00u) << 8) | (std::uint64_t(p & 0xFF0000u) << 16);
+  return (p & 0xFFu) | (std::uint64_t(p & 0xFF00u) << 8) | (std::uint64_t(p & 0xFF0000u) << 16) |
+         (std::uint64_t(p & 0xFF000000u) << 24);
 }
 inline std::uint32_t blendpixel(std::uint32_t d, std::uint64_t color, int a) {
-  const std::uint64_t t = spread(d) * std::uint64_t(255 - a) + color * std::uint64_t(a) + 0x008000800080ull;
+  const std::uint64_t t = spread(d) * std::uint64_t(255 - a) + color * std::uint64_t(a) + 0x0080008000800080ull;
   const std::uint64_t u = ((t + ((t >> 8) & lanes)) >> 8) & lanes;
   return std::uint32_t(u & 0xFF) | std::uint32_t((u >> 8) & 0xFF00) | std::uint32_t((u >> 16) & 0xFF0000) |
-         (d & 0xFF000000u);
+         std::uint32_t((u >> 24) & 0xFF000000u);
 }
 
 // One source pixel as destination bytes.
@@ -423,7 +426,7 @@ int tcanvas::drawtext(int x, int y, std::string_view text, bool opaque) {
           if (a == 0) continue;
           std::uint32_t p;
           std::memcpy(&p, d, 4);
-          p = a == 255 ? (p & 0xFF000000u) | packed : blendpixel(p, spreadcolor, a);
+          p = a == 255 ? packed : blendpixel(p, spreadcolor, a);
           std::memcpy(d, &p, 4);
         }
         continue;

@@ -8,7 +8,7 @@ struct tpixelview {
   std::uint8_t* bits = nullptr;  // first byte of the buffer as it lies in memory
   int width = 0;
   int height = 0;    // always positive; bottomup tells the row order
-  int bitcount = 32; // 24 (BGR) or 32 (BGRX)
+  int bitcount = 32; // 24 (BGR) or 32 (BGRX; X is the see-through byte below)
   int stride = 0;    // bytes from one stored row to the next
   bool bottomup = false;
 
@@ -18,3 +18,9 @@ struct tpixelview {
     return bits + std::ptrdiff_t(bottomup ? height - 1 - y : y) * stride;
   }
 };
+
+// The fourth byte of a 32-bit pixel tells how much of what lies beneath shows through: 0 (what
+// every drawing writes) is opaque, 255 wholly see-through, the colour bytes already weighed by
+// the opacity. Only a translucent window under a compositor shows it; mixing, text and masks keep
+// it right, so a picture composed over this pixel is the same picture over anything beneath.
+constexpr std::uint32_t seethroughpixel = 0xFF000000u;

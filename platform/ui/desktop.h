@@ -20,6 +20,7 @@ enum tdesktopchange : int {
   dcmonitors = 4,        // a monitor came, went or moved
   dcwindowmanager = 8,   // a window manager started, restarted or ended
   dctray = 16,           // a notification area appeared or went away
+  dccompositor = 32,     // a compositing manager started or ended
 };
 
 using tdesktoplistener = std::function<void(int changes)>;
@@ -31,6 +32,8 @@ class tdesktop {
   virtual std::vector<tmonitor> monitors() = 0;
   virtual bool haswindowmanager() = 0;
   virtual bool hastray() = 0;
+  // A compositing manager owns the screen's _NET_WM_CM_S<n> selection: windows may carry alpha.
+  virtual bool hascompositor() { return false; }
   // The listener runs on the user-interface thread after each change; the id unsubscribes.
   virtual int subscribe(tdesktoplistener listener) = 0;
   virtual void unsubscribe(int id) = 0;

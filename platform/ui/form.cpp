@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/ui/application.h"
+#include "platform/ui/desktop.h"
 #include "platform/graphics/canvas.h"
 #include "platform/ui/eventloop.h"
 #include "platform/ui/menu.h"
@@ -31,6 +32,7 @@ tform::tform(tcomponent* owner) : twincontrol(owner) {
 
 tform::~tform() {
   destroying_ = true;
+  if (desktopsubscription_) desktop().unsubscribe(desktopsubscription_);
   std::erase(allforms(), this);
   DoDestroy();
   if (active_) windowfocus(false);
@@ -90,6 +92,38 @@ void tform::setPopup(bool p) {
   popup_ = p;
   window_->setdecorated(!popup_ && borderstyle_ != bsNone);
   if (!loading()) Repaint();
+}
+
+void tform::setSeeThrough(bool on) {
+  if (on == seethrough_) return;
+  seethrough_ = on;
+  if (on && !desktopsubscription_)
+    desktopsubscription_ = desktop().subscribe([this](int changes) {
+      if (changes & dccompositor) followcompositor();
+    });
+  followcompositor();
+}
+
+void tform::followcompositor() {
+  if (destroying_ || !window_) return;
+  const bool want = seethrough_ && desktop().hascompositor();
+  if (want == translucent_) return;
+  // The new window's first picture is the one painted for it below, not the old one.
+  holdpresenting();
+  const hwnd old = Handle();
+  if (!window_->setalpha(want)) {
+    releasepresenting();
+    return;
+  }
+  translucent_ = want;
+  if (Handle() != old) {
+    if (old) windowsystem().unregisterreceiver(old);
+    if (Handle()) windowsystem().registerreceiver(Handle(), this);
+    guardedcall(this, [this, old] { HandleChanged(old); });
+  }
+  guardedcall(this, [this] { TranslucencyChanged(); });
+  Repaint();
+  releasepresenting();
 }
 
 void tform::setMinSize(int w, int h) { window_->setminsize(w, h); }

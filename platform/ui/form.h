@@ -121,6 +121,30 @@ class tform : public twincontrol, private tformwindowsink, public tmessagereceiv
   // Beneath every other window (a surface host's picture lies under its clients' outlines).
   void setStayBelow(bool below) { window_->setstaybelow(below); }
 
+  // Asks for real translucency: while a compositing manager runs, the window shows what lies
+  // beneath it wherever its picture is see-through (the fourth byte of a pixel: 0 opaque, 255
+  // wholly see-through, the colour bytes weighed by the opacity). The switch takes a new window
+  // (a new Handle); when the compositor goes, the window turns plain again.
+  void setSeeThrough(bool on);
+  bool SeeThrough() const { return seethrough_; }
+  // True while the window carries the picture's alpha to the compositor.
+  bool Translucent() const { return translucent_; }
+
+ protected:
+  // The window on screen was made anew (another visual): its handle is not the old one.
+  virtual void HandleChanged(hwnd old) { (void)old; }
+  // Translucent() changed; the form's picture is repainted right after.
+  virtual void TranslucencyChanged() {}
+
+ private:
+  // Follows the compositor: translucent while one runs and the form asks for it.
+  void followcompositor();
+  bool seethrough_ = false;
+  bool translucent_ = false;
+  int desktopsubscription_ = 0;
+
+ public:
+
  protected:
   virtual void DoCreate();
   virtual void DoDestroy();

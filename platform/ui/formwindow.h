@@ -70,6 +70,12 @@ class tformwindow {
   // Asks where the window is now and reports a new place (windowconfigured): a window manager
   // may move its frame without telling the window.
   virtual void refreshplace() {}
+  // True: the picture's fourth byte (0 opaque, 255 wholly see-through, the colour bytes already
+  // weighed by how opaque the pixel is) reaches the screen as alpha, which a compositing manager
+  // shows over what lies beneath. That takes a window of another visual, so handle() changes;
+  // the window keeps its place, size, state and properties. False asks for a plain window
+  // again. Answers whether the window is now as asked (no 32-bit visual: it stays plain).
+  virtual bool setalpha(bool on) { return !on; }
 };
 
 using tformwindowfactory = std::unique_ptr<tformwindow> (*)(tformwindowsink* sink, int width, int height);

@@ -1,11 +1,13 @@
-// The X desktop: monitors from RandR, the work area, the window manager and
-// the tray found through their selections and properties on the root window,
-// and the root window's events turned into change notifications.
+// The X desktop: monitors from RandR, the work area, the window manager, the
+// tray and the compositing manager found through their selections and
+// properties on the root window, and the root window's events turned into
+// change notifications.
 #include "platform/ui/desktop.h"
 
 #include <FL/Fl.H>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/Xfixes.h>
 #include <X11/extensions/Xrandr.h>
 
 #include <map>
@@ -60,6 +62,12 @@ class tx11desktop : public tdesktop {
     return XGetSelectionOwner(d, trayselection(d)) != None;
   }
 
+  bool hascompositor() override {
+    Display* d = xdisplay();
+    if (!d) return false;
+    return XGetSelectionOwner(d, compositorselection(d)) != None;
+  }
+
   int subscribe(tdesktoplistener l) override {
     Display* d = xdisplay();
     if (d && !watching_) {
@@ -70,6 +78,13 @@ class tx11desktop : public tdesktop {
       XSelectInput(d, root, a.your_event_mask | PropertyChangeMask | StructureNotifyMask);
       int error = 0;
       if (XRRQueryExtension(d, &randrbase_, &error)) XRRSelectInput(d, root, RRScreenChangeNotifyMask);
+      // A compositing manager announces nothing on the root: its selection's owner is watched.
+      if (XFixesQueryExtension(d, &fixesbase_, &error))
+        XFixesSelectSelectionInput(d, root, compositorselection(d),
+                                   XFixesSetSelectionOwnerNotifyMask | XFixesSelectionWindowDestroyNotifyMask |
+                                       XFixesSelectionClientCloseNotifyMask);
+      else
+        fixesbase_ = -1;
       Fl::add_system_handler(systemhandler, this);
       watchtray(d);
       XFlush(d);
@@ -82,6 +97,11 @@ class tx11desktop : public tdesktop {
 
   static Atom trayselection(Display* d) {
     std::string name = "_NET_SYSTEM_TRAY_S" + std::to_string(DefaultScreen(d));
+    return XInternAtom(d, name.c_str(), False);
+  }
+
+  static Atom compositorselection(Display* d) {
+    std::string name = "_NET_WM_CM_S" + std::to_string(DefaultScreen(d));
     return XInternAtom(d, name.c_str(), False);
   }
 
@@ -120,6 +140,9 @@ class tx11desktop : public tdesktop {
     } else if (randrbase_ && e.type == randrbase_ + RRScreenChangeNotify) {
       XRRUpdateConfiguration(const_cast<XEvent*>(&e));
       changes |= dcmonitors;
+    } else if (fixesbase_ >= 0 && e.type == fixesbase_ + XFixesSelectionNotify &&
+               reinterpret_cast<const XFixesSelectionNotifyEvent&>(e).selection == compositorselection(d)) {
+      changes |= dccompositor;
     }
     if (!changes) return;
     auto copy = listeners_;
@@ -130,6 +153,7 @@ class tx11desktop : public tdesktop {
   bool watching_ = false;
   Window watchedtray_ = None;
   int randrbase_ = 0;
+  int fixesbase_ = -1;
   std::map<int, tdesktoplistener> listeners_;
   int lastid_ = 0;
 };

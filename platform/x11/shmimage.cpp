@@ -4,6 +4,7 @@
 #include <sys/shm.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/x11/errortrap.h"
@@ -74,9 +75,20 @@ bool txshmimage::stage(Display* d, Visual* visual, int depth, const tpixelview& 
   if (c.empty()) return true;
   // The segment mirrors the picture: only the rectangle is copied in, at its own place.
   std::size_t bytes = std::size_t(c.width()) * 4;
-  for (int y = c.top; y < c.bottom; ++y)
-    std::memcpy(image_->data + std::ptrdiff_t(y) * image_->bytes_per_line + c.left * 4, pic.row(y) + c.left * 4,
-                bytes);
+  for (int y = c.top; y < c.bottom; ++y) {
+    char* to = image_->data + std::ptrdiff_t(y) * image_->bytes_per_line + c.left * 4;
+    const std::uint8_t* from = pic.row(y) + c.left * 4;
+    if (!alpha_) {
+      std::memcpy(to, from, bytes);
+      continue;
+    }
+    for (int x = 0; x < c.width(); ++x) {
+      std::uint32_t p;
+      std::memcpy(&p, from + 4 * x, 4);
+      p ^= 0xFF000000u;
+      std::memcpy(to + 4 * x, &p, 4);
+    }
+  }
   staged_ = staged_.empty() ? c : unionrect(staged_, c);
   return true;
 }

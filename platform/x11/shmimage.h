@@ -32,6 +32,9 @@ class txshmimage {
   void release();
   // True once shared memory has failed on this display: it is not tried again.
   bool unusable() const { return unusable_; }
+  // True: the target is a 32-bit window whose alpha is the opacity, so each pixel's see-through
+  // byte goes to the segment flipped (255 - it).
+  void setalpha(bool on) { alpha_ = on; }
 
  private:
   bool make(Display* d, Visual* visual, int depth, int width, int height);
@@ -42,4 +45,5 @@ class txshmimage {
   bool attached_ = false;
   trect staged_{};  // the bounds of what was staged and not yet put
   bool unusable_ = false;
+  bool alpha_ = false;
 };

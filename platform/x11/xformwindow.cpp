@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <utility>
 #include <memory>
 #include <vector>
 
@@ -89,13 +90,9 @@ class txformwindow : public tformwindow {
   txformwindow(tformwindowsink* sink, int width, int height) : sink_(sink) {
     d_ = xdisplay();
     int screen = DefaultScreen(d_);
-    XSetWindowAttributes a{};
-    a.background_pixmap = None;
-    a.event_mask = ExposureMask | StructureNotifyMask | ButtonPressMask | ButtonReleaseMask |
-                   PointerMotionMask | KeyPressMask | KeyReleaseMask | FocusChangeMask | PropertyChangeMask;
-    w_ = XCreateWindow(d_, RootWindow(d_, screen), 0, 0, unsigned(std::max(1, width)),
-                       unsigned(std::max(1, height)), 0, CopyFromParent, InputOutput, CopyFromParent,
-                       CWBackPixmap | CWEventMask, &a);
+    width_ = width;
+    height_ = height;
+    w_ = createwindow(nullptr, CopyFromParent, None);
     width_ = width;
     height_ = height;
     Atom protocols[] = {xatom("WM_DELETE_WINDOW")};
@@ -106,12 +103,7 @@ class txformwindow : public tformwindow {
     XChangeProperty(d_, w_, xatom("_NET_WM_PID"), XA_CARDINAL, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(&pid), 1);
     gc_ = XCreateGC(d_, w_, 0, nullptr);
-    Visual* v = DefaultVisual(d_, screen);
-    depth_ = DefaultDepth(d_, screen);
-    // The back buffer is BGRX in memory: usable as is on little-endian 24/32-bit TrueColor.
-    direct_ = (depth_ == 24 || depth_ == 32) && v->red_mask == 0xFF0000 && v->green_mask == 0xFF00 &&
-              v->blue_mask == 0xFF && ImageByteOrder(d_) == LSBFirst;
-    visual_ = v;
+    usevisual(DefaultVisual(d_, screen), DefaultDepth(d_, screen));
     sethints();
     windows()[w_] = this;
     installhandler();
@@ -121,16 +113,68 @@ class txformwindow : public tformwindow {
     windows().erase(w_);
     if (checking_) removeloopcheck(putstaged, this);
     shm_.release();
+    retire();
     // A window that hosts widgets is FLTK's: it goes with the host.
     if (host_)
       host_.reset();
     else
       XDestroyWindow(d_, w_);
     XFreeGC(d_, gc_);
+    if (colormap_ != None) XFreeColormap(d_, colormap_);
     XFlush(d_);
   }
 
   std::uint64_t handle() const override { return w_; }
+
+  bool setalpha(bool on) override {
+    if (on == alpha_) return true;
+    // FLTK draws a window with widgets in its own visual.
+    if (host_) return false;
+    int screen = DefaultScreen(d_);
+    Visual* visual = DefaultVisual(d_, screen);
+    int depth = DefaultDepth(d_, screen);
+    Colormap colormap = None;
+    if (on) {
+      XVisualInfo info{};
+      if (!XMatchVisualInfo(d_, screen, 32, TrueColor, &info)) return false;
+      visual = info.visual;
+      depth = 32;
+      // Another visual than the root's needs its own colormap (and a border pixel), or BadMatch.
+      colormap = XCreateColormap(d_, RootWindow(d_, screen), visual, AllocNone);
+    }
+    retire();
+    const Window old = w_;
+    w_ = createwindow(on ? visual : nullptr, on ? depth : int(CopyFromParent), colormap);
+    copyproperties(old, w_);
+    if (shaped_) applyshape();
+    windows().erase(old);
+    windows()[w_] = this;
+    XFreeGC(d_, gc_);
+    gc_ = XCreateGC(d_, w_, 0, nullptr);
+    shm_.release();
+    usevisual(visual, depth);
+    alpha_ = on;
+    shm_.setalpha(on);
+    const Colormap oldcolormap = std::exchange(colormap_, colormap);
+    if (mapped_) {
+      // The old window stays on screen until the new one is: no frame without the window.
+      retired_ = old;
+      retiredcolormap_ = oldcolormap;
+      setinitialstate(NormalState);
+      XMapRaised(d_, w_);
+      XMoveWindow(d_, w_, left_, top_);
+      sink_->windowexposed({0, 0, width_, height_});
+    } else {
+      XDestroyWindow(d_, old);
+      if (oldcolormap != None) XFreeColormap(d_, oldcolormap);
+      if (iconic_) {
+        setinitialstate(IconicState);
+        XMapWindow(d_, w_);
+      }
+    }
+    XFlush(d_);
+    return true;
+  }
 
   void setbounds(int left, int top, int width, int height) override {
     // A new size means a new back buffer: the old picture is gone until the form presents again.
@@ -163,6 +207,7 @@ class txformwindow : public tformwindow {
         if (shm_.pending()) shm_.flush(w_, gc_);
       }
     } else {
+      retire();
       XWithdrawWindow(d_, w_, DefaultScreen(d_));
     }
     XFlush(d_);
@@ -278,7 +323,7 @@ class txformwindow : public tformwindow {
   void put(Drawable target, GC gc, const tpixelview& pic, const trect& r) {
     if (r.empty()) return;
     if (direct_ && shm_.put(d_, visual_, depth_, target, gc, pic, r)) return;
-    if (direct_) {
+    if (direct_ && !alpha_) {
       XImage* img = XCreateImage(d_, visual_, unsigned(depth_), ZPixmap, 0, reinterpret_cast<char*>(pic.bits),
                                  unsigned(pic.width), unsigned(pic.height), 32, pic.stride);
       if (!img) return;
@@ -291,6 +336,14 @@ class txformwindow : public tformwindow {
   }
 
   void setshape(const std::vector<trect>& rects) override {
+    shape_ = rects;
+    shaped_ = true;
+    applyshape();
+  }
+
+  // The shape asked for last, on the window of now.
+  void applyshape() {
+    const std::vector<trect>& rects = shape_;
     int event = 0, error = 0;
     if (!XShapeQueryExtension(d_, &event, &error)) return;
     if (rects.empty()) {
@@ -336,6 +389,8 @@ class txformwindow : public tformwindow {
   bool handle(XEvent& e) {
     switch (e.type) {
       case Expose:
+        // The new window is on screen: the one it replaces can go.
+        retire();
         sink_->windowexposed({e.xexpose.x, e.xexpose.y, e.xexpose.x + e.xexpose.width,
                               e.xexpose.y + e.xexpose.height});
         return true;
@@ -437,6 +492,57 @@ class txformwindow : public tformwindow {
   }
 
  private:
+  // A window of the form's size and place; nullptr for the parent's visual and depth.
+  Window createwindow(Visual* visual, int depth, Colormap colormap) {
+    XSetWindowAttributes a{};
+    a.background_pixmap = None;
+    a.border_pixel = 0;
+    a.colormap = colormap;
+    a.event_mask = ExposureMask | StructureNotifyMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
+                   KeyPressMask | KeyReleaseMask | FocusChangeMask | PropertyChangeMask;
+    unsigned long mask = CWBackPixmap | CWEventMask;
+    if (colormap != None) mask |= CWBorderPixel | CWColormap;
+    return XCreateWindow(d_, DefaultRootWindow(d_), left_, top_, unsigned(std::max(1, width_)),
+                         unsigned(std::max(1, height_)), 0, depth, InputOutput, visual ? visual : CopyFromParent,
+                         mask, &a);
+  }
+
+  void usevisual(Visual* v, int depth) {
+    visual_ = v;
+    depth_ = depth;
+    // The back buffer is BGRX in memory: usable as is on little-endian 24/32-bit TrueColor.
+    direct_ = (depth_ == 24 || depth_ == 32) && v->red_mask == 0xFF0000 && v->green_mask == 0xFF00 &&
+              v->blue_mask == 0xFF && ImageByteOrder(d_) == LSBFirst;
+  }
+
+  // Everything the program (and the window manager, for the state it keeps) set on the old
+  // window: caption, class, protocols, hints, type, state, icon, process id.
+  void copyproperties(Window from, Window to) {
+    int count = 0;
+    Atom* atoms = XListProperties(d_, from, &count);
+    for (int i = 0; i < count; ++i) {
+      if (atoms[i] == xatom("WM_STATE")) continue;  // the window manager's own, for the window it manages
+      Atom type = None;
+      int format = 0;
+      unsigned long n = 0, after = 0;
+      unsigned char* data = nullptr;
+      if (XGetWindowProperty(d_, from, atoms[i], 0, 1 << 24, False, AnyPropertyType, &type, &format, &n, &after,
+                             &data) == Success && type != None)
+        XChangeProperty(d_, to, atoms[i], type, format, PropModeReplace, data, int(n));
+      if (data) XFree(data);
+    }
+    if (atoms) XFree(atoms);
+  }
+
+  // Destroys the window that a new one replaced, once that one is on screen.
+  void retire() {
+    if (retired_ == None) return;
+    XDestroyWindow(d_, retired_);
+    if (retiredcolormap_ != None) XFreeColormap(d_, retiredcolormap_);
+    retired_ = None;
+    retiredcolormap_ = None;
+  }
+
   static int systemhandler(void* event, void*) {
     XEvent& e = *static_cast<XEvent*>(event);
     auto it = windows().find(e.xany.window);
@@ -625,13 +731,15 @@ class txformwindow : public tformwindow {
       return b;
     };
     unsigned long rm = visual_->red_mask, gm = visual_->green_mask, bm = visual_->blue_mask;
+    // The see-through byte becomes the alpha in the bits the colours leave.
+    const unsigned long am = alpha_ ? ~(rm | gm | bm) & 0xFFFFFFFFul : 0;
     for (int y = 0; y < r.height(); ++y) {
       const std::uint8_t* p = pic.row(r.top + y) + r.left * 4;
       for (int x = 0; x < r.width(); ++x, p += 4) {
         auto scale = [&](unsigned v, unsigned long mask) {
           return ((v >> (8 - bitsof(mask))) << shiftof(mask)) & mask;
         };
-        XPutPixel(img, x, y, scale(p[2], rm) | scale(p[1], gm) | scale(p[0], bm));
+        XPutPixel(img, x, y, scale(p[2], rm) | scale(p[1], gm) | scale(p[0], bm) | (am ? scale(255u - p[3], am) : 0));
       }
     }
     XPutImage(d_, target, gc, img, 0, 0, r.left, r.top, unsigned(r.width()), unsigned(r.height()));
@@ -649,6 +757,12 @@ class txformwindow : public tformwindow {
   int depth_;
   bool direct_;
   bool checking_ = false;  // putstaged is among the loop's checks
+  bool alpha_ = false;     // a 32-bit window whose alpha is the picture's see-through byte flipped
+  Colormap colormap_ = None;
+  Window retired_ = None;  // the window a new one replaced, on screen until that one is
+  Colormap retiredcolormap_ = None;
+  std::vector<trect> shape_;
+  bool shaped_ = false;
   static void putstaged(void* self) {
     auto* w = static_cast<txformwindow*>(self);
     if (!w->shm_.pending()) return;
