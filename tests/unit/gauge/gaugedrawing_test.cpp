@@ -534,8 +534,8 @@ TEST_F(gaugedrawing, HalftoneMixesTwoPicturesHalfAndHalf) {
 }
 
 // Full-colour pictures of any declared format mix every channel by the same
-// rule, a x (1 - r) + b x r cut to a whole number; b is left as it was and the
-// fourth byte of a comes out 0, as from the palette way.
+// rule, a x (1 - r) + b x r cut to a whole number, the fourth byte (how
+// see-through a pixel is) too; b is left as it was.
 TEST_F(gaugedrawing, HalftoneOfFullColourPicturesFollowsTheRuleInEveryChannel) {
   for (tpixelformat format : {tpixelformat::pfDevice, tpixelformat::pf24bit, tpixelformat::pf32bit})
     for (double r : {0.5, 0.3, 0.0, 1.0}) {
@@ -555,7 +555,7 @@ TEST_F(gaugedrawing, HalftoneOfFullColourPicturesFollowsTheRuleInEveryChannel) {
       ASSERT_TRUE(mixhalftone(a, b, r));
       EXPECT_EQ(a.PixelFormat(), format);
       for (std::size_t i = 0; i < before.size(); ++i) {
-        const std::uint8_t want = i % 4 == 3 ? 0 : std::uint8_t(int(before[i] * (1.0 - r) + other[i] * r));
+        const std::uint8_t want = std::uint8_t(int(before[i] * (1.0 - r) + other[i] * r));
         ASSERT_EQ(a.View().row(0)[i], want) << "byte " << i;
         ASSERT_EQ(b.View().row(0)[i], other[i]) << "byte " << i;
       }

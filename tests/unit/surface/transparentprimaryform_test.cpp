@@ -1,9 +1,11 @@
 #include "surface/transparentprimaryform.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/ui/messages.h"
 #include "surface/bitmapex.h"
+#include "util/systemhelpers.h"
 #include "transparentfixture.h"
 
 namespace {
@@ -309,6 +311,145 @@ TEST_F(TransparentPrimaryForm, TervoModeErasesWithTheFormsColour) {
   f->setColor(clLime);
   EXPECT_EQ(f->receivemessage(WM_ERASEBKGND, 0, 0), 1);
   EXPECT_EQ(pixelof(f->ClientView(), 10, 10), clLime);
+}
+
+// Under a compositing manager the strip's see-through parts carry their
+// transparency instead of a snapshot of the wallpaper.
+class UnderACompositor : public TransparentPrimaryForm {
+ protected:
+  void compositor(bool on) {
+    desk.compositor = on;
+    desk.notify(dccompositor);
+  }
+  struct tpixel {
+    std::uint8_t b, g, r, seethrough;
+  };
+  static tpixel at(const tpixelview& v, int x, int y) {
+    const std::uint8_t* p = v.row(y) + x * 4;
+    return {p[0], p[1], p[2], p[3]};
+  }
+};
+
+TEST_F(UnderACompositor, TheStripTakesATranslucentWindowAndNamesItInItsHandleBlock) {
+  auto f = make(false, true);
+  f->Show();
+  const hwnd plain = f->Handle();
+  EXPECT_FALSE(f->Translucent());
+  compositor(true);
+  ASSERT_TRUE(f->Translucent());
+  EXPECT_NE(f->Handle(), plain);
+  EXPECT_TRUE(theadlesswindow::of(f->Handle())->alpha);
+  EXPECT_TRUE(theadlesswindow::of(f->Handle())->visible);
+  EXPECT_FALSE(ws.iswindow(plain));
+  EXPECT_EQ(readhandleblock("QuellixHWnd"), std::int64_t(f->Handle()));
+  // Family messages reach the new window.
+  ws.sendmessage(f->Handle(), FM_SURFACESHOWLABEL, 0, 0);
+  f->labeltabvisible = false;
+  ws.sendmessage(f->Handle(), FM_SURFACESHOWLABEL, 0, 0);
+  EXPECT_TRUE(f->labeltabvisible);
+  // Place and look are the same windows apart.
+  EXPECT_EQ(f->Left(), 40);
+  EXPECT_EQ(f->Top(), 76);
+  compositor(false);
+  EXPECT_FALSE(f->Translucent());
+  EXPECT_FALSE(theadlesswindow::of(f->Handle())->alpha);
+  EXPECT_EQ(readhandleblock("QuellixHWnd"), std::int64_t(f->Handle()));
+}
+
+TEST_F(UnderACompositor, NoWallpaperIsReadWhileTranslucentNotEvenOnAMoveAndTheSnapshotComesBackAfter) {
+  auto f = make(false, true);
+  f->Show();
+  compositor(true);
+  const int paints = wallpaperdouble.paints;
+  f->SetBounds(300, 200, f->Width(), f->Height());
+  f->Repaint();
+  EXPECT_EQ(wallpaperdouble.paints, paints);
+  // The gaps are wholly see-through.
+  tpixel gap = at(f->ClientView(), 1, 1);
+  EXPECT_EQ(gap.seethrough, 255);
+  EXPECT_EQ(gap.r + gap.g + gap.b, 0);
+  // The compositor goes: the desktop beneath the window's place of now.
+  compositor(false);
+  EXPECT_GT(wallpaperdouble.paints, paints);
+  EXPECT_EQ(at(f->ClientView(), 1, 1).seethrough, 0);
+  EXPECT_EQ(pixelof(f->ClientView(), 1, 1), wallpaperdouble.colourat(305, 205));
+  EXPECT_EQ(pixelof(f->background()->View(), 1, 1), wallpaperdouble.colourat(305, 205));
+}
+
+TEST_F(UnderACompositor, WithoutA32BitVisualOrInTervoModeTheWindowStaysPlain) {
+  {
+    theadlesswindow::alphavisual = false;
+    auto f = make(false, true);
+    f->Show();
+    const hwnd plain = f->Handle();
+    compositor(true);
+    theadlesswindow::alphavisual = true;
+    EXPECT_FALSE(f->Translucent());
+    EXPECT_EQ(f->Handle(), plain);
+    EXPECT_EQ(pixelof(f->ClientView(), 1, 1), wallpaperdouble.colourat(45, 81));
+  }
+  compositor(false);
+  auto f = make(true);
+  f->Show();
+  const hwnd plain = f->Handle();
+  compositor(true);
+  EXPECT_FALSE(f->Translucent());
+  EXPECT_EQ(f->Handle(), plain);
+}
+
+// Every look of the panels means over whatever lies beneath what it means over the
+// wallpaper: the translucent picture laid over the wallpaper is the snapshot picture.
+TEST_F(UnderACompositor, EveryLookComposedOverTheDesktopIsTheSnapshotLook) {
+  struct tlook {
+    const char* name;
+    bool background, halftone, interlace, foreground;
+  };
+  const tlook looks[] = {
+      {"see-through", true, false, false, false}, {"half-tone", true, true, false, false},
+      {"interlace", true, false, true, false},    {"half-tone fill", true, true, false, true},
+      {"opaque", false, false, false, false},     {"opaque, see-through fill", false, false, false, true},
+  };
+  for (const tlook& look : looks) {
+    SCOPED_TRACE(look.name);
+    auto f = make(false, true);
+    for (tgaugepanel* p : panels) {
+      p->setTransparentBackground(look.background);
+      p->setTransparentBackgroundHalftone(look.halftone);
+      p->setInterlace(look.interlace);
+      p->setTransparentForeground(look.foreground);
+      p->setMax(100);
+      p->setPosition(45);
+      p->setTitle("CPU");
+      p->setValue("42%");
+    }
+    f->Show();
+    f->Repaint();
+    const tpixelview view = f->ClientView();
+    std::vector<tcolor> snapshot;
+    for (int y = 0; y < view.height; ++y)
+      for (int x = 0; x < view.width; ++x) snapshot.push_back(pixelof(view, x, y));
+    compositor(true);
+    ASSERT_TRUE(f->Translucent());
+    f->Repaint();
+    const tpixelview now = f->ClientView();
+    int seethrough = 0;
+    for (int y = 0; y < now.height; ++y)
+      for (int x = 0; x < now.width; ++x) {
+        const tpixel p = at(now, x, y);
+        const tcolor d = wallpaperdouble.colourat(f->Left() + 4 + x, f->Top() + 4 + y);
+        const tcolor want = snapshot[std::size_t(y) * std::size_t(now.width) + std::size_t(x)];
+        // Premultiplied: the colour never exceeds the opacity.
+        ASSERT_LE(std::max({p.r, p.g, p.b}), 255 - p.seethrough) << x << "," << y;
+        auto over = [&](int c, int under) { return c + under * p.seethrough / 255; };
+        ASSERT_NEAR(over(p.r, getrvalue(d)), getrvalue(want), 3) << x << "," << y;
+        ASSERT_NEAR(over(p.g, getgvalue(d)), getgvalue(want), 3) << x << "," << y;
+        ASSERT_NEAR(over(p.b, getbvalue(d)), getbvalue(want), 3) << x << "," << y;
+        seethrough += p.seethrough > 0;
+      }
+    // The gaps at least, and with a see-through background the panels' too.
+    EXPECT_GT(seethrough, look.background ? now.width * now.height / 2 : 0);
+    compositor(false);
+  }
 }
 
 }  // namespace

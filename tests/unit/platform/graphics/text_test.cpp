@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/graphics/canvas.h"
 #include "platform/graphics/font.h"
@@ -197,8 +198,9 @@ TEST(text, GlyphsBlendTheTextColourOverTheBackground) {
 }
 
 // 32-bit rows are blended a whole pixel at a time, 24-bit rows a channel at a
-// time: over the same varied background both give every pixel alike, and the
-// fourth byte of a 32-bit pixel is left as it was.
+// time: over the same varied background both give every pixel alike. Ink is
+// opaque: the fourth byte of a 32-bit pixel (how see-through it is) goes toward
+// 0 by the glyph's coverage, read from the same text in white over black.
 TEST(text, ThirtyTwoAndTwentyFourBitRowsBlendAlike) {
   tsurface s32(90, 24, 32, false), s24(90, 24, 24, true);
   for (int y = 0; y < 24; ++y)
@@ -212,8 +214,20 @@ TEST(text, ThirtyTwoAndTwentyFourBitRowsBlendAlike) {
         if (s->view.bitcount == 32) p[3] = std::uint8_t(x + y);
       }
     }
+  tsurface coverage(90, 24, 32, false, 0x00);
+  {
+    tcanvas c(coverage.view);
+    c.Font().setName("Arial");
+    c.Font().setHeight(-15);
+    c.Font().setColor(clWhite);
+    c.Brush().setStyle(bsClear);
+    c.TextOut(2, 2, "12,345KB gjq");
+  }
   for (tcolor colour : {clBlack, clWhite, tcolor(rgb(200, 30, 120))}) {
     SCOPED_TRACE(colour);
+    std::vector<std::uint8_t> before;
+    for (int y = 0; y < 24; ++y)
+      for (int x = 0; x < 90; ++x) before.push_back(s32.view.row(y)[x * 4 + 3]);
     for (tsurface* s : {&s32, &s24}) {
       tcanvas c(s->view);
       c.Font().setName("Arial");
@@ -226,11 +240,37 @@ TEST(text, ThirtyTwoAndTwentyFourBitRowsBlendAlike) {
     for (int y = 0; y < 24; ++y)
       for (int x = 0; x < 90; ++x) {
         ASSERT_EQ(s32.at(x, y), s24.at(x, y)) << x << "," << y;
-        ASSERT_EQ(s32.view.row(y)[x * 4 + 3], std::uint8_t(x + y)) << x << "," << y;
+        const int a = getrvalue(coverage.at(x, y)), t = before[std::size_t(y) * 90 + std::size_t(x)] * (255 - a) + 128;
+        // Within one: where two glyphs' cells overlap each is blended in turn, rounded each time.
+        ASSERT_NEAR(s32.view.row(y)[x * 4 + 3], (t + (t >> 8)) >> 8, 1) << x << "," << y;
         inked += s32.at(x, y) == colour;
       }
     EXPECT_GT(inked, 20);
   }
+}
+
+// Over a wholly see-through pixel (black, fourth byte 255) white ink leaves a
+// pixel whose colour is its opacity: colour and see-through byte add up to 255.
+TEST(text, InkOverASeeThroughPixelIsAsOpaqueAsItsCoverage) {
+  tsurface s(90, 50, 32, false, 0x00);
+  for (int y = 0; y < 50; ++y)
+    for (int x = 0; x < 90; ++x) s.view.row(y)[x * 4 + 3] = 0xFF;
+  tcanvas c(s.view);
+  c.Font().setName("Arial");
+  c.Font().setHeight(-36);
+  c.Font().setColor(clWhite);
+  c.Brush().setStyle(bsClear);
+  c.TextOut(2, 2, "Og");
+  int partial = 0, opaque = 0;
+  for (int y = 0; y < 50; ++y)
+    for (int x = 0; x < 90; ++x) {
+      const std::uint8_t* p = s.view.row(y) + x * 4;
+      ASSERT_EQ(p[0] + p[3], 255) << x << "," << y;
+      partial += p[3] > 0 && p[3] < 255;
+      opaque += p[3] == 0;
+    }
+  EXPECT_GT(partial, 5);
+  EXPECT_GT(opaque, 5);
 }
 
 TEST(text, UnderlineAndStrikeOutSpanTheText) {
