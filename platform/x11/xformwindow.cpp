@@ -12,8 +12,8 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
-#include <utility>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/ui/formwindow.h"
@@ -521,15 +521,8 @@ class txformwindow : public tformwindow {
     int count = 0;
     Atom* atoms = XListProperties(d_, from, &count);
     for (int i = 0; i < count; ++i) {
-      if (atoms[i] == xatom("WM_STATE")) continue;  // the window manager's own, for the window it manages
-      Atom type = None;
-      int format = 0;
-      unsigned long n = 0, after = 0;
-      unsigned char* data = nullptr;
-      if (XGetWindowProperty(d_, from, atoms[i], 0, 1 << 24, False, AnyPropertyType, &type, &format, &n, &after,
-                             &data) == Success && type != None)
-        XChangeProperty(d_, to, atoms[i], type, format, PropModeReplace, data, int(n));
-      if (data) XFree(data);
+      // WM_STATE is the window manager's own, for the window it manages.
+      if (atoms[i] != xatom("WM_STATE")) x11copyproperty(d_, from, to, atoms[i]);
     }
     if (atoms) XFree(atoms);
   }

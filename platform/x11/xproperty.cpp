@@ -49,6 +49,19 @@ bool x11readbytes(Display* d, Window w, Atom property, Atom type, std::string& b
                       });
 }
 
+bool x11copyproperty(Display* d, Window from, Window to, Atom property) {
+  for (int format : {32, 8, 16}) {
+    bool copied = false;
+    readproperty(d, from, property, AnyPropertyType, format, 1 << 22,
+                 [&](const unsigned char* data, unsigned long count, Atom actual) {
+                   XChangeProperty(d, to, property, actual, format, PropModeReplace, data, int(count));
+                   copied = true;
+                 });
+    if (copied) return true;
+  }
+  return false;
+}
+
 bool x11hasproperty(Display* d, Window w, Atom property) {
   // A length of 0 reads no item: only whether the property is there.
   return readproperty(d, w, property, AnyPropertyType, anyformat, 0, [](const unsigned char*, unsigned long, Atom) {});

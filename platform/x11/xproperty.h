@@ -20,5 +20,8 @@ bool x11readlong(Display* d, Window w, Atom property, Atom type, unsigned long& 
 // gives the one found in actualtype.
 bool x11readbytes(Display* d, Window w, Atom property, Atom type, std::string& bytes, long maxbytes = 4096,
                   Atom* actualtype = nullptr);
+// The property as it is on `from` (any type and format, up to 4 MB) set on `to`; false when
+// `from` has none.
+bool x11copyproperty(Display* d, Window from, Window to, Atom property);
 // Whether the window has the property at all, whatever its type and format.
 bool x11hasproperty(Display* d, Window w, Atom property);
