@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ostream>
 #include <string>
 
 #include "support/x11/quellixdesktop.h"
@@ -21,6 +22,7 @@ namespace {
 struct tcompositor {
   const char* name;
   const char* command;
+  friend void PrintTo(const tcompositor& c, std::ostream* os) { *os << c.name; }
 };
 
 class compositor : public tquellixdesktop, public ::testing::WithParamInterface<tcompositor> {
