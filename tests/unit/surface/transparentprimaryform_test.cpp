@@ -343,10 +343,9 @@ TEST_F(UnderACompositor, TheStripTakesATranslucentWindowAndNamesItInItsHandleBlo
   EXPECT_FALSE(ws.iswindow(plain));
   EXPECT_EQ(readhandleblock("QuellixHWnd"), std::int64_t(f->Handle()));
   // Family messages reach the new window.
-  ws.sendmessage(f->Handle(), FM_SURFACESHOWLABEL, 0, 0);
-  f->labeltabvisible = false;
-  ws.sendmessage(f->Handle(), FM_SURFACESHOWLABEL, 0, 0);
-  EXPECT_TRUE(f->labeltabvisible);
+  ws.setforegroundwindow(host);
+  ws.sendmessage(f->Handle(), FM_SURFACEACTIVATE, 0, 0);
+  EXPECT_EQ(ws.getforegroundwindow(), f->Handle());
   // Place and look are the same windows apart.
   EXPECT_EQ(f->Left(), 40);
   EXPECT_EQ(f->Top(), 76);
