@@ -24,6 +24,13 @@
 # round's ratio of the default strip to the floor can be anywhere from 1.1 to
 # 1.6 on a shared virtual machine, so COPIES=N runs N copies of both in every
 # round (PIN=1 COPIES=3 ROUNDS=13: thirteen programs, each once on each CPU).
+#
+# COMPOSITOR="picom --backend xrender --config /dev/null" (or xcompmgr) adds the
+# default strip under that compositing manager ("quellix-argb", translucent) and,
+# with SNAPSHOT=BUILD_DIR (a build whose quellix paints a snapshot under a
+# compositor too: the one before translucency), that strip under the same
+# compositor ("quellix-snapshot"); the compositor's on-CPU time is measured as
+# well, and the whole of client, server and compositor compared.
 set -u
 cd "$(dirname "$0")/.."
 build=${1:-build}
@@ -79,6 +86,16 @@ EOF
 names=(floor wake-only quellix-hidden quellix-default quellix-all13 quellix-1fps)
 cmds=("$floor" "$floor --no-put" "$(quellixcopy hidden 33 none)" "$(quellixcopy default 33 default)"
   "$(quellixcopy all13 33 all)" "$(quellixcopy 1fps 1000 default)")
+# The compositing manager each program runs under (none for most).
+declare -a under
+if [ -n "${COMPOSITOR:-}" ]; then
+  names+=(quellix-argb); cmds+=("$(quellixcopy argb 33 default)"); under[$((${#names[@]} - 1))]=$COMPOSITOR
+  if [ -n "${SNAPSHOT:-}" ]; then
+    quellix=$SNAPSHOT/quellix
+    names+=(quellix-snapshot); cmds+=("$(quellixcopy snapshot 33 default)"); under[$((${#names[@]} - 1))]=$COMPOSITOR
+    quellix=$build/quellix
+  fi
+fi
 command -v xosview >/dev/null && { names+=(xosview); cmds+=(xosview); }
 command -v conky >/dev/null && { names+=(conky); cmds+=("conky -c $scratch/conky.conf"); }
 command -v gkrellm >/dev/null && { names+=(gkrellm); cmds+=(gkrellm); }
@@ -111,7 +128,7 @@ pin() {
 }
 
 # One side-by-side run of every program; the on-CPU times add up over the rounds.
-declare -a server client totc tots rss
+declare -a server client totc tots rss manager totk
 totwall=0
 round() {
   local i n next=$((600 + RANDOM % 200)) t0 t1 c0=() s0=()
@@ -120,6 +137,14 @@ round() {
     # shellcheck disable=SC2046
     xserver "$n" $(pin $((i + $1)))
     server[$i]=$xserverpid
+    manager[$i]=
+    if [ -n "${under[$i]:-}" ]; then
+      # shellcheck disable=SC2046,SC2086
+      DISPLAY=:$n $(pin $((i + $1))) ${under[$i]} >/dev/null 2>&1 &
+      manager[$i]=$!
+      pids+=(${manager[$i]})
+      sleep 0.5
+    fi
     # shellcheck disable=SC2046,SC2086
     DISPLAY=:$n HOME=$scratch/home $(pin $((i + $1))) ${cmds[$i]} >/dev/null 2>&1 &
     client[$i]=$!
@@ -129,7 +154,11 @@ round() {
   sleep "$warmup" &
   pids+=($!)
   wait $!
-  for i in "${!names[@]}"; do c0[$i]=$(oncpu "${client[$i]}"); s0[$i]=$(oncpu "${server[$i]}"); done
+  local k0=()
+  for i in "${!names[@]}"; do
+    c0[$i]=$(oncpu "${client[$i]}"); s0[$i]=$(oncpu "${server[$i]}")
+    [ -n "${manager[$i]}" ] && k0[$i]=$(oncpu "${manager[$i]}")
+  done
   t0=$(date +%s%N)
   # In the background, so that a signal ends the wait at once and the cleanup runs.
   sleep "$span" &
@@ -139,12 +168,15 @@ round() {
     totc[$i]=$((${totc[$i]:-0} + $(oncpu "${client[$i]}") - c0[i]))
     tots[$i]=$((${tots[$i]:-0} + $(oncpu "${server[$i]}") - s0[i]))
     rss[$i]=$(rsskb "${client[$i]}")
+    [ -n "${manager[$i]}" ] && totk[$i]=$((${totk[$i]:-0} + $(oncpu "${manager[$i]}") - k0[i]))
     kill -0 "${client[$i]}" 2>/dev/null || echo "note: ${names[$i]} ended early" >&2
   done
   t1=$(date +%s%N)
   totwall=$((totwall + t1 - t0))
-  kill "${client[@]}" "${server[@]}" 2>/dev/null
-  wait "${client[@]}" "${server[@]}" 2>/dev/null
+  # shellcheck disable=SC2068
+  kill "${client[@]}" ${manager[@]} "${server[@]}" 2>/dev/null
+  # shellcheck disable=SC2068
+  wait "${client[@]}" ${manager[@]} "${server[@]}" 2>/dev/null
   # The servers' sockets go with them; the next round takes fresh displays.
   sleep 1
 }
@@ -188,6 +220,29 @@ for i in 1 2 3 4; do
   awk -v n="${names[$i]}" -v dc="${totc[$i]}" -v ds="${tots[$i]}" -v fc="$fc" -v fs="$fs" -v f="$frames" \
     'BEGIN { printf "%s above the floor: %.1f us client + %.1f us server per frame\n", n, (dc-fc)/f/1000, (ds-fs)/f/1000 }'
 done
+# Under a compositor: client, server and compositor, and the translucent strip against the snapshot one.
+for i in "${!names[@]}"; do
+  [ -n "${under[$i]:-}" ] || continue
+  awk -v n="${names[$i]}" -v dc="${totc[$i]}" -v ds="${tots[$i]}" -v dk="${totk[$i]:-0}" -v w="$wall" \
+    -v m="${under[$i]%% *}" 'BEGIN { printf "%-16s under %s: client %.3f%%, server %.3f%%, %s %.3f%%, together %.3f%%\n",
+      n, m, 100*dc/w, 100*ds/w, m, 100*dk/w, 100*(dc+ds+dk)/w }'
+done
+argb=-1; snap=-1
+for i in "${!names[@]}"; do
+  [ "${names[$i]}" = quellix-argb ] && argb=$i
+  [ "${names[$i]}" = quellix-snapshot ] && snap=$i
+done
+compared=0
+if [ "$argb" -ge 0 ] && [ "$snap" -ge 0 ]; then
+  awk -v ac="${totc[$argb]}" -v as="${tots[$argb]}" -v ak="${totk[$argb]:-0}" \
+    -v sc="${totc[$snap]}" -v ss="${tots[$snap]}" -v sk="${totk[$snap]:-0}" 'BEGIN {
+      printf "translucent / snapshot under the same compositor: client %.2f, server %.2f, compositor %.2f, together %.2f\n",
+        ac/sc, as/ss, (sk ? ak/sk : 0), (ac+as+ak)/(sc+ss+sk)
+      ok1 = ac <= sc; ok2 = ac+as+ak <= 1.2*(sc+ss+sk)
+      printf "%-58s %s\n", "translucent strip: client <= snapshot strip'"'"'s", ok1 ? "met" : "MISSED"
+      printf "%-58s %s\n", "translucent strip: client+server+compositor <= 1.2x snapshot", ok2 ? "met" : "MISSED"
+      exit !(ok1 && ok2) }' || compared=1
+fi
 printf '%s\n' "${rows[@]}" | awk '
   { c[$1] = $4; s[$1] = $5; r[$1] = $6 }
   function check(what, ok) { printf "%-58s %s\n", what, ok ? "met" : "MISSED"; if (!ok) missed++ }
@@ -200,3 +255,5 @@ printf '%s\n' "${rows[@]}" | awk '
     check("1 fps preset below every peer (" peers ") in client and server", ok && peers > 0)
     exit missed > 0
   }'
+status=$?
+exit $((status || compared))
