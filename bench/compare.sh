@@ -224,8 +224,8 @@ done
 for i in "${!names[@]}"; do
   [ -n "${under[$i]:-}" ] || continue
   awk -v n="${names[$i]}" -v dc="${totc[$i]}" -v ds="${tots[$i]}" -v dk="${totk[$i]:-0}" -v w="$wall" \
-    -v m="${under[$i]%% *}" 'BEGIN { printf "%-16s under %s: client %.3f%%, server %.3f%%, %s %.3f%%, together %.3f%%\n",
-      n, m, 100*dc/w, 100*ds/w, m, 100*dk/w, 100*(dc+ds+dk)/w }'
+    -v m="${under[$i]%% *}" 'BEGIN { printf "%-16s under %s: client %.3f%%, server %.3f%%, %s %.3f%% (%.1f ms), together %.3f%%\n",
+      n, m, 100*dc/w, 100*ds/w, m, 100*dk/w, dk/1e6, 100*(dc+ds+dk)/w }'
 done
 argb=-1; snap=-1
 for i in "${!names[@]}"; do
