@@ -53,6 +53,9 @@ void tform::CenterOnScreen() {
   trect area = monitors.empty() ? screeninfo().workarea()
                : main && main != this ? nearestmonitor(monitors, main->BoundsRect()).bounds
                                       : monitors.front().bounds;
+  // The monitor is in screen pixels, the form's place in its own.
+  const int k = WindowScale();
+  area = {area.left / k, area.top / k, area.right / k, area.bottom / k};
   SetBounds(area.left + (area.width() - Width()) / 2, area.top + (area.height() - Height()) / 2, Width(), Height());
 }
 

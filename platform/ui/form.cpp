@@ -8,6 +8,7 @@
 #include "platform/ui/eventloop.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/scale.h"
 #include "platform/ui/widgets.h"
 
 namespace {
@@ -63,6 +64,8 @@ void tform::setColor(tcolor c) {
 }
 
 int tform::FrameWidth() const { return popup_ && borderstyle_ == bsSizeable ? SM_CXFRAME * pixelscale_ : 0; }
+
+int tform::WindowScale() const { return pixelscale_ > 1 ? 1 : displayscale(); }
 
 void tform::setPixelScale(int scale) {
   scale = std::max(1, scale);

@@ -54,6 +54,9 @@ class tform : public twincontrol, private tformwindowsink, public tmessagereceiv
   // this many times as wide.
   int PixelScale() const { return pixelscale_; }
   void setPixelScale(int scale);
+  // How many screen pixels one of the form's pixels takes: 1 for a form that draws at the
+  // screen's scale itself, the screen's scale for the others (dialogs).
+  int WindowScale() const;
 
   int ClientWidth() const { return Width() - 2 * FrameWidth(); }
   int ClientHeight() const { return Height() - 2 * FrameWidth(); }
@@ -238,6 +241,7 @@ class tform : public twincontrol, private tformwindowsink, public tmessagereceiv
  private:
   bool windowhostedkey(bool down, int key, tshiftstate shift) override;
   bool windowinputblocked() override;
+  int windowscale() override { return WindowScale(); }
   int modalresult_ = 0;
   bool modal_ = false;
   twidget* activecontrol_ = nullptr;

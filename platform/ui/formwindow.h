@@ -32,6 +32,10 @@ class tformwindowsink {
   virtual bool windowinputblocked() { return false; }
   // One notch of the wheel: delta +1 away from the user, -1 towards.
   virtual void windowwheel(int /*delta*/, tshiftstate /*shift*/, int /*x*/, int /*y*/) {}
+  // Screen pixels to one of the form's pixels: a form that does not draw its own picture at
+  // the screen's scale is shown that many times larger (its widgets and their text at that
+  // size, its own picture enlarged). Everything the window reports is in form pixels.
+  virtual int windowscale() { return 1; }
   enum : int { mousedown, mouseup, mousemove, mousedblclick };
 };
 

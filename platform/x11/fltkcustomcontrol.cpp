@@ -20,26 +20,30 @@ class tcustomwidget : public tpeered<Fl_Box> {
   void draw() override {
     tpixelview v = control_->picture();
     if (!v.valid()) return;
-    rgb_.resize(std::size_t(v.width * v.height * 3));
-    for (int y = 0; y < v.height; ++y) {
-      const std::uint8_t* s = v.row(y);
-      std::uint8_t* d = &rgb_[std::size_t(y * v.width * 3)];
-      for (int x = 0; x < v.width; ++x, s += 4, d += 3) {
-        d[0] = s[2];
-        d[1] = s[1];
-        d[2] = s[0];
+    // Each of the control's pixels is a scale x scale block on the screen.
+    const int k = scale, w = v.width * k, h = v.height * k;
+    rgb_.resize(std::size_t(w) * std::size_t(h) * 3);
+    for (int y = 0; y < h; ++y) {
+      const std::uint8_t* s = v.row(y / k);
+      std::uint8_t* d = &rgb_[std::size_t(y) * std::size_t(w) * 3];
+      for (int x = 0; x < w; ++x, d += 3) {
+        const std::uint8_t* p = s + (x / k) * 4;
+        d[0] = p[2];
+        d[1] = p[1];
+        d[2] = p[0];
       }
     }
-    fl_push_clip(x(), y(), w(), h());
-    fl_draw_image(rgb_.data(), x(), y(), v.width, v.height, 3);
+    fl_push_clip(x(), y(), this->w(), this->h());
+    fl_draw_image(rgb_.data(), x(), y(), w, h, 3);
     fl_pop_clip();
   }
+  int scale = 1;
 
   int handle(int event) override {
     tshiftstate shift = shiftfromstate(unsigned(Fl::event_state()) & 0xFFFF);
     tmousebutton button = Fl::event_button() == FL_RIGHT_MOUSE ? mbRight
                           : Fl::event_button() == FL_MIDDLE_MOUSE ? mbMiddle : mbLeft;
-    int mx = Fl::event_x() - x(), my = Fl::event_y() - y();
+    int mx = (Fl::event_x() - x()) / scale, my = (Fl::event_y() - y()) / scale;
     switch (event) {
       case FL_FOCUS:
         tpeered<Fl_Box>::handle(event);
@@ -87,6 +91,7 @@ class tcustompeer : public tfltkpeer {
  private:
   void applytext() override {}
   void syncmore(unsigned what) override {
+    static_cast<tcustomwidget*>(fw_)->scale = scale();
     if (what & (wcPicture | wcBounds)) fw_->redraw();
   }
 };

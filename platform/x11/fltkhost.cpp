@@ -7,6 +7,8 @@
 #include <FL/fl_draw.H>
 #include <FL/x.H>
 
+#include <algorithm>
+
 #include "platform/ui/widgets.h"
 #include "platform/x11/fltkwidgets.h"
 
@@ -72,7 +74,8 @@ class tfltkhost::twindow : public Fl_Double_Window {
         int kind = event == FL_RELEASE ? tformwindowsink::mouseup
                    : event == FL_PUSH  ? (Fl::event_clicks() ? tformwindowsink::mousedblclick : tformwindowsink::mousedown)
                                        : tformwindowsink::mousemove;
-        sink_->windowmouse(kind, button, shift, Fl::event_x(), Fl::event_y());
+        const int k = scale();
+        sink_->windowmouse(kind, button, shift, Fl::event_x() / k, Fl::event_y() / k);
         return 1;
       }
       case FL_ENTER:
@@ -82,6 +85,8 @@ class tfltkhost::twindow : public Fl_Double_Window {
         return Fl_Double_Window::handle(event);
     }
   }
+
+  int scale() const { return std::max(1, sink_->windowscale()); }
 
  private:
   tformwindowsink* sink_;
@@ -110,7 +115,11 @@ std::unique_ptr<twidgetpeer> tfltkhost::createpeer(twidget* widget) {
   return makefltkpeer(widget, parent, self_);
 }
 
-void tfltkhost::invalidate(const trect& r) {
+int tfltkhost::scale() const { return window_->scale(); }
+
+void tfltkhost::invalidate(const trect& formrect) {
+  const int k = window_->scale();
+  const trect r{formrect.left * k, formrect.top * k, formrect.right * k, formrect.bottom * k};
   trect c = intersectrect(r, {0, 0, window_->w(), window_->h()});
   if (!c.empty()) window_->damage(FL_DAMAGE_ALL, c.left, c.top, c.width(), c.height());
 }

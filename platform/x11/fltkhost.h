@@ -22,8 +22,10 @@ class tfltkhost : public twidgethost {
   ~tfltkhost() override;
 
   std::unique_ptr<twidgetpeer> createpeer(twidget* widget) override;
-  // Draws r (window coordinates) again: picture, then widgets.
+  // Draws r (the form's pixels) again: picture, then widgets.
   void invalidate(const trect& r);
+  // Screen pixels to one of the form's pixels (the form's window scale).
+  int scale() const;
   void setvisible(bool visible);
   // The window's size reaches FLTK through its ConfigureNotify, like any move.
 

@@ -146,7 +146,7 @@ class ttreepeer : public tfltkpeer {
     int top = tree()->vposition();
     const tfont& f = view()->Font();
     tree()->item_labelfont(fltkfont(f));
-    tree()->item_labelsize(fltkfontsize(f));
+    tree()->item_labelsize(fontsize(f));
     tree()->item_labelfgcolor(fltkcolor(f.Color()));
     tree()->clear_children(tree()->root());
     items_.clear();

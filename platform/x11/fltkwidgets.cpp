@@ -168,7 +168,7 @@ class teditpeer : public tfltkpeer {
     auto* e = static_cast<tedit*>(w_);
     if (what & wcFont) {
       input()->textfont(fltkfont(e->Font()));
-      input()->textsize(fltkfontsize(e->Font()));
+      input()->textsize(fontsize(e->Font()));
       input()->textcolor(fltkcolor(e->Font().Color()));
     }
     if (what & wcState) input()->readonly(e->ReadOnly() ? 1 : 0);
@@ -220,7 +220,7 @@ class tcomboboxpeer : public tfltkpeer {
     auto* c = static_cast<tcombobox*>(w_);
     if (what & wcFont) {
       choice()->textfont(fltkfont(c->Font()));
-      choice()->textsize(fltkfontsize(c->Font()));
+      choice()->textsize(fontsize(c->Font()));
     }
     if (what & wcItems) {
       // The menu points into our copies: no "/" or "&" parsing of the texts.

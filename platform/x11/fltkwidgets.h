@@ -56,7 +56,9 @@ class tfltkpeer : public twidgetpeer {
       trect c = f->ClientArea();
       r = {r.left + c.left, r.top + c.top, r.right + c.left, r.bottom + c.top};
     }
-    if (what & wcBounds) fw_->resize(r.left, r.top, std::max(1, r.width()), std::max(1, r.height()));
+    const int k = scale();
+    if (what & wcBounds)
+      fw_->resize(r.left * k, r.top * k, std::max(1, r.width() * k), std::max(1, r.height() * k));
     if (what & wcVisible) {
       if (w_->Visible())
         fw_->show();
@@ -72,7 +74,7 @@ class tfltkpeer : public twidgetpeer {
     if (what & wcFont) {
       const tfont& f = w_->Font();
       fw_->labelfont(fltkfont(f));
-      fw_->labelsize(fltkfontsize(f));
+      fw_->labelsize(fontsize(f));
       fw_->labelcolor(fltkcolor(f.Color()));
       applystyle(fw_, f);
     }
@@ -92,6 +94,12 @@ class tfltkpeer : public twidgetpeer {
   }
 
   Fl_Widget* widget() const { return fw_; }
+  // Screen pixels to one of the form's: the widget and its text are drawn that much larger.
+  int scale() const {
+    auto h = host_.lock();
+    return h ? (*h)->scale() : 1;
+  }
+  int fontsize(const tfont& f) const { return fltkfontsize(f) * scale(); }
   virtual Fl_Group* group() { return nullptr; }
 
  protected:

@@ -1,4 +1,5 @@
 #include "platform/ui/messagebox.h"
+#include "platform/ui/scale.h"
 
 #include <FL/Fl.H>
 #include <FL/fl_ask.H>
@@ -18,7 +19,7 @@ int showmessagebox(const std::string& text, const std::string& caption, int flag
   fl_message_title(caption.c_str());
   // The program's own text font, which has the Japanese glyphs FLTK's default face lacks.
   static const tfont textfont;
-  fl_message_font(fltkfont(textfont), fltkfontsize(textfont));
+  fl_message_font(fltkfont(textfont), fltkfontsize(textfont) * displayscale());
   fl_close = "OK";  // the one button of MB_OK
   switch (buttons) {
     case MB_YESNO:

@@ -90,11 +90,9 @@ class txformwindow : public tformwindow {
   txformwindow(tformwindowsink* sink, int width, int height) : sink_(sink) {
     d_ = xdisplay();
     int screen = DefaultScreen(d_);
-    width_ = width;
-    height_ = height;
+    width_ = std::max(1, width * k());
+    height_ = std::max(1, height * k());
     w_ = createwindow(nullptr, CopyFromParent, None);
-    width_ = width;
-    height_ = height;
     Atom protocols[] = {xatom("WM_DELETE_WINDOW")};
     XSetWMProtocols(d_, w_, protocols, 1);
     XClassHint ch{const_cast<char*>("quellix"), const_cast<char*>("Quellix")};
@@ -163,7 +161,7 @@ class txformwindow : public tformwindow {
       setinitialstate(NormalState);
       XMapRaised(d_, w_);
       XMoveWindow(d_, w_, left_, top_);
-      sink_->windowexposed({0, 0, width_, height_});
+      sink_->windowexposed(toform(0, 0, width_, height_));
     } else {
       XDestroyWindow(d_, old);
       if (oldcolormap != None) XFreeColormap(d_, oldcolormap);
@@ -177,6 +175,12 @@ class txformwindow : public tformwindow {
   }
 
   void setbounds(int left, int top, int width, int height) override {
+    const int f = k();
+    placeonscreen(left * f, top * f, width * f, height * f);
+  }
+
+  // Kept in screen pixels; the form hears of its own pixels (screen pixels / k()).
+  void placeonscreen(int left, int top, int width, int height) {
     // A new size means a new back buffer: the old picture is gone until the form presents again.
     if (width != width_ || height != height_) picture_ = tpixelview{};
     left_ = left;
@@ -186,6 +190,17 @@ class txformwindow : public tformwindow {
     sethints();
     XMoveResizeWindow(d_, w_, left_, top_, unsigned(width_), unsigned(height_));
     XFlush(d_);
+  }
+
+  int k() const { return std::max(1, sink_->windowscale()); }
+  void reportplace() {
+    const int f = k();
+    sink_->windowconfigured(left_ / f, top_ / f, width_ / f, height_ / f);
+  }
+  // A rectangle of screen pixels as the form's pixels it touches.
+  trect toform(int x, int y, int w, int h) const {
+    const int f = k();
+    return {x / f, y / f, (x + w + f - 1) / f, (y + h + f - 1) / f};
   }
 
   void setvisible(bool visible) override {
@@ -203,7 +218,7 @@ class txformwindow : public tformwindow {
       // comes first). Without a window manager the window is viewable by then; with one the
       // Expose that follows its mapping paints it.
       if (!host_) {
-        sink_->windowexposed({0, 0, width_, height_});
+        sink_->windowexposed(toform(0, 0, width_, height_));
         if (shm_.pending()) shm_.flush(w_, gc_);
       }
     } else {
@@ -242,8 +257,8 @@ class txformwindow : public tformwindow {
   }
 
   void setminsize(int width, int height) override {
-    minw_ = width;
-    minh_ = height;
+    minw_ = width * k();
+    minh_ = height * k();
     sethints();
   }
 
@@ -277,7 +292,7 @@ class txformwindow : public tformwindow {
     if (!mapped_ || r.empty()) return;
     // The panels of one tick share one request: staged now, put once the tick's work is done
     // (the loop runs its checks after the timers, before it flushes and waits).
-    if (direct_ && shm_.stage(d_, visual_, depth_, pic, r)) {
+    if (direct_ && k() == 1 && shm_.stage(d_, visual_, depth_, pic, r)) {
       if (!checking_) {
         addloopcheck(putstaged, this);
         checking_ = true;
@@ -292,8 +307,9 @@ class txformwindow : public tformwindow {
       host_ = std::make_unique<tfltkhost>(w_, sink_, width_, height_,
                                           [this](Drawable d, GC gc, const trect& r) {
                                             if (!picture_.valid()) return;
+                                            trect f = toform(r.left, r.top, r.width(), r.height());
                                             put(d, gc, picture_,
-                                                intersectrect(r, {0, 0, picture_.width, picture_.height}));
+                                                intersectrect(f, {0, 0, picture_.width, picture_.height}));
                                           });
       XSelectInput(d_, w_, ExposureMask | StructureNotifyMask | ButtonPressMask | ButtonReleaseMask |
                                PointerMotionMask | KeyPressMask | KeyReleaseMask | FocusChangeMask |
@@ -322,6 +338,10 @@ class txformwindow : public tformwindow {
   // Puts a rectangle of the picture on a drawable: the window, or FLTK's back buffer.
   void put(Drawable target, GC gc, const tpixelview& pic, const trect& r) {
     if (r.empty()) return;
+    if (const int f = k(); f > 1) {
+      putenlarged(target, gc, pic, r, f);
+      return;
+    }
     if (direct_ && shm_.put(d_, visual_, depth_, target, gc, pic, r)) return;
     if (direct_ && !alpha_) {
       XImage* img = XCreateImage(d_, visual_, unsigned(depth_), ZPixmap, 0, reinterpret_cast<char*>(pic.bits),
@@ -350,9 +370,11 @@ class txformwindow : public tformwindow {
       XShapeCombineMask(d_, w_, ShapeBounding, 0, 0, None, ShapeSet);
     } else {
       std::vector<XRectangle> xr;
+      const int f = k();
       for (const trect& r : rects) {
         if (r.empty()) continue;
-        xr.push_back({short(r.left), short(r.top), (unsigned short)r.width(), (unsigned short)r.height()});
+        xr.push_back({short(r.left * f), short(r.top * f), (unsigned short)(r.width() * f),
+                      (unsigned short)(r.height() * f)});
       }
       XShapeCombineRectangles(d_, w_, ShapeBounding, 0, 0, xr.data(), int(xr.size()), ShapeSet, Unsorted);
     }
@@ -391,8 +413,7 @@ class txformwindow : public tformwindow {
       case Expose:
         // The new window is on screen: the one it replaces can go.
         retire();
-        sink_->windowexposed({e.xexpose.x, e.xexpose.y, e.xexpose.x + e.xexpose.width,
-                              e.xexpose.y + e.xexpose.height});
+        sink_->windowexposed(toform(e.xexpose.x, e.xexpose.y, e.xexpose.width, e.xexpose.height));
         return true;
       case ConfigureNotify: {
         int x = e.xconfigure.x, y = e.xconfigure.y;
@@ -404,7 +425,7 @@ class txformwindow : public tformwindow {
         top_ = y;
         width_ = e.xconfigure.width;
         height_ = e.xconfigure.height;
-        sink_->windowconfigured(x, y, width_, height_);
+        reportplace();
         return true;
       }
       case ButtonPress:
@@ -413,7 +434,8 @@ class txformwindow : public tformwindow {
         unsigned b = e.xbutton.button;
         if (b == 4 || b == 5) {
           if (e.type == ButtonPress)
-            sink_->windowwheel(b == 4 ? 1 : -1, shiftfromstate(e.xbutton.state), e.xbutton.x, e.xbutton.y);
+            sink_->windowwheel(b == 4 ? 1 : -1, shiftfromstate(e.xbutton.state), e.xbutton.x / k(),
+                               e.xbutton.y / k());
           return true;
         }
         if (b > 3) return true;  // sideways wheel
@@ -436,7 +458,7 @@ class txformwindow : public tformwindow {
           lastx_ = e.xbutton.x;
           lasty_ = e.xbutton.y;
         }
-        sink_->windowmouse(kind, mb, s, e.xbutton.x, e.xbutton.y);
+        sink_->windowmouse(kind, mb, s, e.xbutton.x / k(), e.xbutton.y / k());
         return true;
       }
       case MotionNotify:
@@ -444,8 +466,8 @@ class txformwindow : public tformwindow {
           dragto(e.xmotion.x_root, e.xmotion.y_root);
           return true;
         }
-        sink_->windowmouse(tformwindowsink::mousemove, mbLeft, shiftfromstate(e.xmotion.state), e.xmotion.x,
-                           e.xmotion.y);
+        sink_->windowmouse(tformwindowsink::mousemove, mbLeft, shiftfromstate(e.xmotion.state), e.xmotion.x / k(),
+                           e.xmotion.y / k());
         return true;
       case KeyPress:
       case KeyRelease: {
@@ -588,7 +610,7 @@ class txformwindow : public tformwindow {
     if (x == left_ && y == top_) return;
     left_ = x;
     top_ = y;
-    sink_->windowconfigured(left_, top_, width_, height_);
+    reportplace();
   }
 
   // A click tells where the window is at no cost (the pointer's place on the screen less its
@@ -701,10 +723,43 @@ class txformwindow : public tformwindow {
       if (top) r.top = std::min(r.top + dy, r.bottom - mh);
       if (bottom) r.bottom = std::max(r.bottom + dy, r.top + mh);
     }
-    setbounds(r.left, r.top, r.width(), r.height());
+    placeonscreen(r.left, r.top, r.width(), r.height());
+  }
+
+  // A rectangle of the form's picture put f times larger (each pixel an f x f block), as a
+  // dialog's picture shows on a screen of many dots per inch; its widgets draw at that size.
+  void putenlarged(Drawable target, GC gc, const tpixelview& pic, const trect& r, int f) {
+    const int w = r.width() * f, h = r.height() * f;
+    enlarged_.resize(std::size_t(w) * std::size_t(h));
+    for (int y = 0; y < r.height(); ++y) {
+      const auto* src = reinterpret_cast<const std::uint32_t*>(pic.row(r.top + y)) + r.left;
+      std::uint32_t* row = &enlarged_[std::size_t(y) * f * std::size_t(w)];
+      for (int x = 0; x < r.width(); ++x) std::fill_n(row + std::size_t(x) * f, f, src[x]);
+      for (int k2 = 1; k2 < f; ++k2) std::copy_n(row, w, row + std::size_t(k2) * std::size_t(w));
+    }
+    tpixelview big;
+    big.bits = reinterpret_cast<std::uint8_t*>(enlarged_.data());
+    big.width = w;
+    big.height = h;
+    big.bitcount = 32;
+    big.stride = w * 4;
+    const trect whole{0, 0, w, h};
+    if (direct_) {
+      XImage* img = XCreateImage(d_, visual_, unsigned(depth_), ZPixmap, 0, reinterpret_cast<char*>(big.bits),
+                                 unsigned(w), unsigned(h), 32, big.stride);
+      if (!img) return;
+      XPutImage(d_, target, gc, img, 0, 0, r.left * f, r.top * f, unsigned(w), unsigned(h));
+      img->data = nullptr;
+      XDestroyImage(img);
+    } else {
+      presentconverted(target, gc, big, whole, r.left * f, r.top * f);
+    }
   }
 
   void presentconverted(Drawable target, GC gc, const tpixelview& pic, const trect& r) {
+    presentconverted(target, gc, pic, r, r.left, r.top);
+  }
+  void presentconverted(Drawable target, GC gc, const tpixelview& pic, const trect& r, int atx, int aty) {
     XImage* img = XCreateImage(d_, visual_, unsigned(depth_), ZPixmap, 0, nullptr, unsigned(r.width()),
                                unsigned(r.height()), 32, 0);
     if (!img) return;
@@ -735,11 +790,12 @@ class txformwindow : public tformwindow {
         XPutPixel(img, x, y, scale(p[2], rm) | scale(p[1], gm) | scale(p[0], bm) | (am ? scale(255u - p[3], am) : 0));
       }
     }
-    XPutImage(d_, target, gc, img, 0, 0, r.left, r.top, unsigned(r.width()), unsigned(r.height()));
+    XPutImage(d_, target, gc, img, 0, 0, atx, aty, unsigned(r.width()), unsigned(r.height()));
     img->data = nullptr;
     XDestroyImage(img);
   }
 
+  std::vector<std::uint32_t> enlarged_;
   tformwindowsink* sink_;
   std::unique_ptr<tfltkhost> host_;
   tpixelview picture_;

@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "platform/ui/form.h"
+#include "platform/ui/scale.h"
 #include "platform/ui/timer.h"
 #include "platform/ui/widgets.h"
 
@@ -225,4 +226,47 @@ TEST_F(XDialogs, AnOpenListTakesHomeAndEndAndShowsWholeRows) {
   }
   ASSERT_GT(rowh, 0);
   EXPECT_EQ(inner, 12 * rowh);
+}
+
+// On a screen of twice the dots per inch the dialog shows twice as large: its window, its
+// widgets where the pointer finds them, and its picture; the form still thinks in its own pixels.
+TEST_F(XDialogs, AtScaleTwoADialogIsTwiceAsLargeAndItsWidgetsAreWhereTheyShow) {
+  setdisplayscale(2);
+  struct tback {
+    ~tback() { setdisplayscale(1); }
+  } back;
+  tsampleform f(nullptr);
+  f.SetBounds(50, 40, f.Width(), f.Height());
+  int clicks = 0, formclicks = 0;
+  f.check->OnClick = [&](tobject*) { ++clicks; };
+  f.OnMouseDown = [&](tobject*, tmousebutton, tshiftstate, int x, int y) {
+    // A click on the bare form arrives in the form's own pixels.
+    if (x >= 300 && x < 310 && y >= 100 && y < 110) ++formclicks;
+  };
+  f.Show();
+  Window w = Window(f.Handle());
+  ASSERT_TRUE(until([&] { return viewable(w) && parentof(w) != DefaultRootWindow(d); }));
+  XWindowAttributes a{};
+  XGetWindowAttributes(d, w, &a);
+  EXPECT_EQ(a.width, 2 * f.Width());
+  EXPECT_EQ(a.height, 2 * f.Height());
+  EXPECT_EQ(f.ClientWidth(), 360);
+  std::string id = std::to_string(w);
+  run("xdotool windowactivate --sync " + id + " 2>&1");
+  pump(200);
+  screenshot("widgets-scale2");
+  // The check box at (10, 40) 200 x 20 of the form is at (20, 80) 400 x 40 on the screen.
+  run("xdotool mousemove --window " + id + " 36 100 click 1");
+  EXPECT_TRUE(until([&] { return f.check->Checked(); }));
+  EXPECT_EQ(clicks, 1);
+  run("xdotool mousemove --window " + id + " 610 210 click 1");
+  EXPECT_TRUE(until([&] { return formclicks == 1; }));
+  // The form's own picture is enlarged: a pixel of the form is a 2 x 2 block.
+  XImage* img = XGetImage(d, w, 600, 300, 2, 2, AllPlanes, ZPixmap);
+  ASSERT_NE(img, nullptr);
+  unsigned long p = XGetPixel(img, 0, 0);
+  EXPECT_EQ(XGetPixel(img, 1, 0), p);
+  EXPECT_EQ(XGetPixel(img, 0, 1), p);
+  EXPECT_EQ(XGetPixel(img, 1, 1), p);
+  XDestroyImage(img);
 }
