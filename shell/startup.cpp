@@ -37,6 +37,9 @@ void usescreenscale() {
 int runquellix() {
   initializesystemhelpers();
   if (isanotherinstancerunning()) {
+    // Still no second copy, but the running one shows its strip: a start from the menu
+    // while it hides in the notification area would otherwise seem to do nothing.
+    asklockholdertoshow(getprogramname());
     finalizesystemhelpers();
     return 0;
   }
@@ -60,6 +63,10 @@ int runquellix() {
   usescreenscale();
   auto* mainform = new Tmainform(app);
   app->CreateForm(mainform);
+  onshowrequest([mainform] {
+    if (!mainform->Visible()) mainform->setVisible(true);
+    mainform->BringToFront();
+  });
   // Writing the profiles needs no X server: a lost one costs no setting.
   setdisplaylosthandler([mainform] { mainform->savesettings(); });
   mainform->StartUp();
@@ -68,6 +75,7 @@ int runquellix() {
     eventloop().post([app] { app->MessageBox(tprofiler::readonlynotice() + ".", "Quellix", MB_OK | MB_ICONINFORMATION); });
   app->Run();
   setdisplaylosthandler(nullptr);
+  onshowrequest(nullptr);
   delete mainform;
   finalizesystemhelpers();
   return 0;

@@ -6,7 +6,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -95,4 +98,28 @@ long namedlockholder(const std::string& name) {
   char* end = nullptr;
   long pid = std::strtol(buf, &end, 10);
   return pid > 0 && (*end == '\n' || *end == '\0') ? pid : 0;
+}
+
+namespace {
+// Whether the process catches the signal: its SigCgt mask in /proc.
+bool catches(long pid, int sig) {
+  std::FILE* f = std::fopen(("/proc/" + std::to_string(pid) + "/status").c_str(), "r");
+  if (!f) return false;
+  char line[256];
+  bool caught = false;
+  while (std::fgets(line, sizeof line, f)) {
+    if (std::strncmp(line, "SigCgt:", 7) != 0) continue;
+    const unsigned long long mask = std::strtoull(line + 7, nullptr, 16);
+    caught = (mask >> (sig - 1)) & 1;
+    break;
+  }
+  std::fclose(f);
+  return caught;
+}
+}  // namespace
+
+bool asklockholdertoshow(const std::string& name) {
+  const long pid = namedlockholder(name);
+  if (pid <= 0 || pid == long(getpid()) || !catches(pid, SIGUSR1)) return false;
+  return kill(pid_t(pid), SIGUSR1) == 0;
 }

@@ -16,6 +16,10 @@ void releasenamedlock(tlockhandle h);
 // The process id written by the holder of the lock of that name; 0 when the
 // lock is not held or its file names no process.
 long namedlockholder(const std::string& name);
+// Asks the holder of the lock of that name to show itself (SIGUSR1, which the program's loop
+// takes as such a request); only a holder of this user that catches the signal is asked, so an
+// older copy that would die of it is left alone. True when the request was sent.
+bool asklockholdertoshow(const std::string& name);
 // The lock file of a name (in lockfolder()).
 std::string namedlockpath(const std::string& name);
 

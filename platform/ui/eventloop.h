@@ -38,3 +38,6 @@ teventloop* seteventloop(teventloop* loop);
 // as soon as it starts. The loop catches them itself when it runs. The loop
 // also reaps the children startprocess started when they end (SIGCHLD).
 void catchstopsignals();
+// What a request to show the program (SIGUSR1, sent by a second copy started while this one
+// runs) does; it runs from the loop. Caught from catchstopsignals on.
+void onshowrequest(std::function<void()> handler);

@@ -138,7 +138,7 @@ class tfltkloop : public teventloop {
     sa.sa_handler = onsignal;
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = SA_RESTART;
-    for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaction(sig, &sa, nullptr);
+    for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGUSR1}) sigaction(sig, &sa, nullptr);
     sa.sa_flags = SA_RESTART | SA_NOCLDSTOP;
     sigaction(SIGCHLD, &sa, nullptr);
   }
@@ -338,23 +338,33 @@ class tfltkloop : public teventloop {
     return fds[end];
   }
   static void onsignal(int sig) {
-    const char c = sig == SIGCHLD ? childended : stop;
+    const char c = sig == SIGCHLD ? childended : sig == SIGUSR1 ? showrequest : stop;
     [[maybe_unused]] ssize_t n = write(signalpipe(1), &c, 1);
   }
   // What the signal pipe holds: finished children are reaped, a stop ends the loop.
   // True when it held anything.
   bool takesignals() {
     char buf[64];
-    bool any = false, stopped = false, children = false;
+    bool any = false, stopped = false, children = false, show = false;
     for (ssize_t n; (n = read(signalpipe(0), buf, sizeof buf)) > 0;) {
       any = true;
-      for (ssize_t i = 0; i < n; ++i) (buf[i] == childended ? children : stopped) = true;
+      for (ssize_t i = 0; i < n; ++i) (buf[i] == childended ? children : buf[i] == showrequest ? show : stopped) = true;
     }
     if (children) reapchildren();
+    // However many requests came, the program shows once.
+    if (show && showhandler() && !stopped) post(showhandler());
     if (stopped) terminate();
     return any;
   }
-  static constexpr char stop = 's', childended = 'c';
+  static constexpr char stop = 's', childended = 'c', showrequest = 'u';
+
+ public:
+  static std::function<void()>& showhandler() {
+    static std::function<void()> handler;
+    return handler;
+  }
+
+ private:
 
   // Work posted or the loop ended from inside FLTK's wait: a due timeout makes the wait
   // return, so the loop sees it at once. Outside FLTK's wait the loop looks before it sleeps.
@@ -399,6 +409,8 @@ static tfltkloop& realloop() {
 teventloop& eventloop() { return installed ? *installed : realloop(); }
 
 void catchstopsignals() { realloop().catchstopsignals(); }
+
+void onshowrequest(std::function<void()> handler) { tfltkloop::showhandler() = std::move(handler); }
 
 teventloop* seteventloop(teventloop* loop) { return std::exchange(installed, loop); }
 

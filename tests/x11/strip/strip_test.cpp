@@ -50,6 +50,22 @@ class strip : public tquellixdesktop {
   using tquellixdesktop::profile;
   // Quellix's client window (framed by the window manager): the one with our _NET_WM_PID.
   Window findwindow() { return viewablewindow("--class Quellix"); }
+  // The copy's client window whether or not it shows.
+  Window hiddenwindow() {
+    tcommandresult r = run("xdotool search --all --pid " + std::to_string(pid) + " --class Quellix 2>/dev/null");
+    std::istringstream in(r.output);
+    unsigned long id = 0, found = 0;
+    while (in >> id) {
+      XClassHint hint{};
+      if (XGetClassHint(d, Window(id), &hint)) {
+        if (hint.res_class && std::string(hint.res_class) == "Quellix") found = id;
+        if (hint.res_name) XFree(hint.res_name);
+        if (hint.res_class) XFree(hint.res_class);
+      }
+      if (found) break;
+    }
+    return Window(found);
+  }
   // Outer geometry on the screen.
   XRectangle geometry() {
     XWindowAttributes a{};
@@ -157,6 +173,22 @@ TEST_F(strip, OnA192DpiScreenTheStripIsTwiceAsLargeUnlessTheSettingOrTheEnvironm
     pid = 0;
     unsetenv("QUELLIX_SCALE");
   }
+}
+
+TEST_F(strip, StartingItAgainWhileItHidesShowsTheRunningStripAndEndsTheSecondCopy) {
+  profile("mainform", "firstboot,0\r\nvisible,0\r\n");
+  launch();
+  // Hidden (no notification area here: iconified, or withdrawn), the window exists.
+  ASSERT_TRUE(until([&] { return (w = findwindow()) != 0 || hiddenwindow() != 0; }, 10000)) << errors();
+  Window hidden = hiddenwindow();
+  ASSERT_NE(hidden, 0u);
+  ASSERT_FALSE(viewable(hidden));
+  pause(500);
+  // The same program started again: it ends at once, with exit code 0, and the first one shows.
+  tcommandresult again = run("'" + exe + "' >/dev/null 2>&1; echo $?");
+  EXPECT_EQ(again.output, "0\n");
+  EXPECT_TRUE(until([&] { return viewable(hidden); }, 5000)) << "the running copy did not show its strip";
+  EXPECT_TRUE(alive());
 }
 
 TEST_F(strip, RightClickOpensTheMenuAndItsLettersChooseACommand) {
