@@ -77,28 +77,50 @@ class XEventLoop : public ::testing::Test {
   std::vector<int> timers;
 };
 
+// Each timer keeps its own pace (never early, never more often than its period) and,
+// when several are due in one turn, the one due earliest fires first. Nothing here
+// depends on how soon the loop gets the processor: a busy machine only makes
+// ticks late.
 TEST_F(XEventLoop, TimersFireEarliestFirstEachAtItsOwnPace) {
-  std::vector<char> order;
-  int fast = 0, slow = 0;
-  timer(10, [&] {
-    order.push_back('f');
-    ++fast;
+  struct tfire {
+    char timer;
+    tclock::duration at;
+  };
+  std::vector<tfire> fires;
+  const auto start = tclock::now();
+  // Set first, it fires first, once, and holds the loop past both first due times (10 and
+  // 35 ms): the turn after it has both due, and the fast one, due first, must fire first.
+  int holder = 0;
+  holder = timer(1, [&] {
+    loop().killtimer(holder);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    fires.push_back({'h', tclock::now() - start});
   });
+  int slow = 0;
+  timer(10, [&] { fires.push_back({'f', tclock::now() - start}); });
   timer(35, [&] {
-    order.push_back('s');
+    fires.push_back({'s', tclock::now() - start});
     if (++slow == 4) loop().terminate();
   });
-  auto start = tclock::now();
   ASSERT_TRUE(runloop());
-  auto elapsed = tclock::now() - start;
-  EXPECT_EQ(slow, 4);
-  // Four slow periods are 140 ms: about fourteen fast ticks, fewer on a busy machine, never more.
-  EXPECT_GE(fast, 6);
-  EXPECT_LE(fast, 15);
-  EXPECT_GE(elapsed, std::chrono::milliseconds(130));
-  // Before the first slow tick at 35 ms, the fast one has fired at 10, 20 and 30.
-  ASSERT_GE(order.size(), 4u);
-  EXPECT_EQ(std::vector<char>(order.begin(), order.begin() + 3), std::vector<char>(3, 'f'));
+  const auto elapsed = tclock::now() - start;
+  ASSERT_GE(fires.size(), 3u);
+  EXPECT_EQ(fires[0].timer, 'h');
+  EXPECT_EQ(fires[1].timer, 'f') << "the timer due first fires first";
+  EXPECT_EQ(fires[2].timer, 's');
+  int counts[2] = {0, 0};
+  const int periods[2] = {10, 35};
+  for (const auto& f : fires) {
+    if (f.timer == 'h') continue;
+    const int i = f.timer == 's';
+    ++counts[i];
+    // The k-th tick comes k periods after the start at the earliest.
+    EXPECT_GE(f.at, std::chrono::milliseconds(periods[i] * counts[i])) << f.timer << " tick " << counts[i];
+  }
+  EXPECT_EQ(counts[1], 4);
+  for (int i = 0; i < 2; ++i)
+    EXPECT_LE(counts[i], elapsed / std::chrono::milliseconds(periods[i])) << "more ticks than periods, timer " << i;
+  EXPECT_GE(counts[0], 2) << "the fast timer stopped";
 }
 
 

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "desktop.h"
 #include "gauge/gaugepanel.h"
@@ -79,8 +80,10 @@ class seethrough : public ::testing::Test {
     tree.reset();
     if (d) XCloseDisplay(d);
   }
+  // Waits for a condition; the limit only keeps a broken program from hanging the test,
+  // so it is far beyond what a loaded machine needs.
   bool until(const std::function<bool()>& done) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (std::chrono::steady_clock::now() < end) {
       application()->ProcessMessages();
       XSync(d, False);
@@ -113,33 +116,51 @@ class seethrough : public ::testing::Test {
 // Client-area points between and around the panels.
 const tpoint between[] = {{0, 0}, {80, 10}, {100, 40}, {5, 45}, {240, 20}, {291, 51}};
 
+// The points of `between` where the window does not show what beneath(x, y) says
+// lies under client point x, y; empty when it shows exactly that.
+std::string mismatches(Display* d, Window w, const std::function<unsigned long(int, int)>& beneath) {
+  std::string out;
+  for (auto p : between) {
+    const unsigned long shows = pixelat(d, w, 4 + p.x, 4 + p.y), expected = beneath(p.x, p.y);
+    if (shows != expected)
+      out += std::to_string(p.x) + "," + std::to_string(p.y) + ": " + std::to_string(shows) + " instead of " +
+             std::to_string(expected) + "; ";
+  }
+  return out;
+}
+
+// Each picture reaches the server when the loop gets to it (a busy machine delays it):
+// the test waits for the picture it expects, then checks it point by point.
 TEST_F(seethrough, BetweenItsPanelsTheWindowShowsExactlyTheWallpaperBeneath) {
   ASSERT_EQ(sh("hsetroot -add '#ff4000' -add '#2040ff' -gradient 30 >/dev/null 2>&1"), 0);
   XSync(d, False);
   tstrip f(200, 150);
   f.Show();
   ASSERT_TRUE(until([&] { return shown(f); }));
-  tpoint o = clientorigin(f);
-  // The window knows where it is, or its picture would be off.
-  EXPECT_EQ(o.x, f.Left() + f.ClientArea().left);
-  EXPECT_EQ(o.y, f.Top() + f.ClientArea().top);
+  // The window knows where it is (once the window manager has placed it), or its picture would be off.
+  EXPECT_TRUE(until([&] {
+    tpoint o = clientorigin(f);
+    return o.x == f.Left() + f.ClientArea().left && o.y == f.Top() + f.ClientArea().top;
+  }));
   // The reference: the root where the window does not cover it shows the same
   // wallpaper; reading the pixmap itself tells what lies under the window.
   Pixmap wallpaper = rootpixmap(d);
   ASSERT_NE(wallpaper, 0u);
   EXPECT_EQ(pixelat(d, wallpaper, 10, 10), pixelat(d, root, 10, 10));
   Window w = Window(f.Handle());
-  ASSERT_TRUE(until([&] { return pixelat(d, w, 4 + 80, 4 + 10) == pixelat(d, wallpaper, o.x + 80, o.y + 10); }));
-  for (auto p : between)
-    EXPECT_EQ(pixelat(d, w, 4 + p.x, 4 + p.y), pixelat(d, wallpaper, o.x + p.x, o.y + p.y)) << p.x << "," << p.y;
-  // The panels are drawn over it (their picture may reach the server after the background's).
-  EXPECT_TRUE(until([&] { return pixelat(d, w, 4 + 10, 4 + 20) != pixelat(d, wallpaper, o.x + 10, o.y + 20); }));
+  auto underwindow = [&](int x, int y) {
+    tpoint o = clientorigin(f);
+    return pixelat(d, wallpaper, o.x + x, o.y + y);
+  };
+  EXPECT_TRUE(until([&] { return mismatches(d, w, underwindow).empty(); })) << mismatches(d, w, underwindow);
+  // The panels are drawn over it.
+  EXPECT_TRUE(until([&] { return pixelat(d, w, 4 + 10, 4 + 20) != underwindow(10, 20); }));
   screenshot("seethrough-gradient");
 
   // A new wallpaper: the window follows without being touched.
   ASSERT_EQ(sh("hsetroot -solid '#208040' >/dev/null 2>&1"), 0);
-  EXPECT_TRUE(until([&] { return pixelat(d, w, 4 + 80, 4 + 10) == 0x208040ul; }));
-  for (auto p : between) EXPECT_EQ(pixelat(d, w, 4 + p.x, 4 + p.y), 0x208040ul) << p.x << "," << p.y;
+  auto green = [](int, int) { return 0x208040ul; };
+  EXPECT_TRUE(until([&] { return mismatches(d, w, green).empty(); })) << mismatches(d, w, green);
   screenshot("seethrough-newwallpaper");
 
   // Moved, it shows what lies beneath its new place.
@@ -148,9 +169,7 @@ TEST_F(seethrough, BetweenItsPanelsTheWindowShowsExactlyTheWallpaperBeneath) {
   ASSERT_TRUE(until([&] { return clientorigin(f).x == 424 && clientorigin(f).y == 504; }));
   wallpaper = rootpixmap(d);
   ASSERT_NE(wallpaper, 0u);
-  EXPECT_TRUE(until([&] { return pixelat(d, w, 4 + 80, 4 + 10) == pixelat(d, wallpaper, 424 + 80, 504 + 10); }));
-  for (auto p : between)
-    EXPECT_EQ(pixelat(d, w, 4 + p.x, 4 + p.y), pixelat(d, wallpaper, 424 + p.x, 504 + p.y)) << p.x << "," << p.y;
+  EXPECT_TRUE(until([&] { return mismatches(d, w, underwindow).empty(); })) << mismatches(d, w, underwindow);
 }
 
 TEST_F(seethrough, OverADesktopWindowWithoutRootWallpaperTheWindowShowsItsPictureNotBlack) {
