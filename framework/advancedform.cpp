@@ -13,8 +13,13 @@
 
 namespace {
 constexpr int mintracksize = 16;
-// Beyond this a stored coordinate is garbage, not a monitor far away.
+// No monitor lies this far: a stored coordinate beyond it is held here, so that no sum of
+// place and size overflows, and the window then goes onto a monitor as from any other place
+// off the screen.
 constexpr int farthest = 1 << 20;
+
+// The window whose handlers the application's events hold: the last one made that set them.
+tadvancedform* eventsowner = nullptr;
 
 std::string componentname(tobject* sender) {
   if (auto* c = dynamic_cast<tcomponent*>(sender)) return c->name();
@@ -26,6 +31,7 @@ tadvancedform::tadvancedform(tcomponent* owner) : tform(owner) {
   application()->OnActivate = [this](tobject*) { ApplicationActivated(); };
   application()->OnDeactivate = [this](tobject*) { ApplicationDeactivated(); };
   application()->OnException = [this](tobject* sender, const std::exception& e) { reportexception(sender, e); };
+  eventsowner = this;
   labelheight = 12;
   framewidth = SM_CXFRAME - 1;
   frameheight = SM_CYFRAME - 1;
@@ -55,6 +61,8 @@ void tadvancedform::BeforeDestruction() {
     }
   });
   // Another window may have taken the events since; only ours are cleared.
+  if (eventsowner != this) return;
+  eventsowner = nullptr;
   application()->OnException = nullptr;
   application()->OnActivate = nullptr;
   application()->OnDeactivate = nullptr;

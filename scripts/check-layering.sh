@@ -18,6 +18,15 @@ if [ -n "$hits" ]; then
   echo "$hits"
   exit 1
 fi
+# Drawing, the OS services, fonts and sound lie below the window layer: none of
+# them may include platform/ui (the root object they share is platform/object.h).
+hits=$(grep -rnE --include='*.cpp' --include='*.h' '^[[:space:]]*#[[:space:]]*include[[:space:]]*"platform/ui/' \
+  platform/graphics platform/os platform/fonts platform/audio 2>/dev/null)
+if [ -n "$hits" ]; then
+  echo "These files of the lower rooms include the window layer (platform/ui):"
+  echo "$hits"
+  exit 1
+fi
 # The headless tests also reach the process, its environment and the shell
 # only through platform/os and tests/support (C headers declare these calls
 # too, so the header check alone does not see them).
@@ -28,4 +37,4 @@ if [ -n "$hits" ]; then
   echo "$hits"
   exit 1
 fi
-echo "layering: no OS or third-party header above the platform layer"
+echo "layering: no OS or third-party header above the platform layer, no window layer below it"

@@ -30,9 +30,13 @@ void ttransparentform::Paint() {
 }
 
 void ttransparentform::VisibleChanged() {
-  // Whatever changed while hidden (a move, a new size), the first paint on
-  // screen takes a new snapshot.
-  if (Visible()) backgrounddirty = true;
+  // Whatever changed while hidden (a move, a new size, a desktop window's new
+  // picture that nobody announces), the first paint on screen reads the desktop
+  // again and takes a new snapshot.
+  if (Visible()) {
+    backgrounddirty = true;
+    desktop_.forget();
+  }
   tadvancedform::VisibleChanged();
 }
 

@@ -110,9 +110,13 @@ void ttransparentprimaryform::Paint() {
 }
 
 void ttransparentprimaryform::VisibleChanged() {
-  // Whatever changed while hidden (a move, a new size), the first paint on
-  // screen takes a new snapshot.
-  if (Visible()) backgrounddirty = true;
+  // Whatever changed while hidden (a move, a new size, a desktop window's new
+  // picture that nobody announces), the first paint on screen reads the desktop
+  // again and takes a new snapshot.
+  if (Visible()) {
+    backgrounddirty = true;
+    desktop_.forget();
+  }
   tprimaryform::VisibleChanged();
 }
 

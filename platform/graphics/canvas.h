@@ -20,7 +20,7 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/ui/component.h"
+#include "platform/object.h"
 #include "platform/graphics/font.h"
 #include "platform/graphics/pixelview.h"
 #include "platform/types.h"

@@ -5,7 +5,7 @@
 #pragma once
 #include <map>
 
-#include "platform/ui/component.h"
+#include "platform/object.h"
 #include "platform/os/globalmemory.h"
 #include "platform/graphics/palette.h"
 

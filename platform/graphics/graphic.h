@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/component.h"
+#include "platform/object.h"
 #include "platform/os/globalmemory.h"
 #include "platform/graphics/palette.h"
 #include "platform/types.h"

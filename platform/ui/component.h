@@ -3,10 +3,7 @@
 #include <string>
 #include <vector>
 
-class tobject {
- public:
-  virtual ~tobject() = default;
-};
+#include "platform/object.h"
 
 // A component is destroyed by its owner, after the components created after it.
 class tcomponent : public tobject {

@@ -1,5 +1,7 @@
 #include "framework/advancedform.h"
 
+#include <memory>
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -241,6 +243,16 @@ TEST_F(AdvancedForm, DestructionReleasesTheApplicationsEvents) {
   EXPECT_FALSE(bool(application()->OnException));
   EXPECT_FALSE(bool(application()->OnActivate));
   EXPECT_FALSE(bool(application()->OnDeactivate));
+  // A window made later took them: the first one going leaves them to it.
+  auto first = std::make_unique<trecordingform>();
+  {
+    trecordingform second;
+    first.reset();
+    EXPECT_TRUE(bool(application()->OnException));
+    EXPECT_TRUE(bool(application()->OnActivate));
+    EXPECT_TRUE(bool(application()->OnDeactivate));
+  }
+  EXPECT_FALSE(bool(application()->OnActivate));
 }
 
 TEST_F(AdvancedForm, TervoOutlineIsTheTabAndFourStrips) {

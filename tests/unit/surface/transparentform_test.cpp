@@ -51,6 +51,27 @@ TEST_F(TransparentForm, AHiddenWindowTakesNoSnapshotOnMoveOrResizeButTheFirstPai
   EXPECT_EQ(snapshotat(*f, 3, 3), wallpaperdouble.colourat(27, 37));
 }
 
+// Whatever changed while it was hidden, a window shown again takes a new snapshot:
+// a move, or a new wallpaper nobody announced.
+TEST_F(TransparentForm, ShownASecondTimeItTakesANewSnapshot) {
+  struct {
+    int dx, generation;
+  } cases[] = {{-260, 0}, {0, 6}};
+  auto f = make();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.generation);
+    wallpaperdouble.generation = 0;
+    f->Show();
+    f->recapturebackground();
+    ASSERT_EQ(snapshotat(*f, 3, 3), wallpaperdouble.colourat(f->Left() + 7, f->Top() + 7));
+    f->Hide();
+    f->SetBounds(f->Left() + c.dx, f->Top(), f->Width(), f->Height());
+    wallpaperdouble.generation = c.generation;
+    f->Show();
+    EXPECT_EQ(snapshotat(*f, 3, 3), wallpaperdouble.colourat(f->Left() + 7, f->Top() + 7));
+  }
+}
+
 TEST_F(TransparentForm, MoveResizeAndSettingsChangeRenewTheSnapshotWhileShown) {
   auto f = make();
   f->Show();
