@@ -111,19 +111,32 @@ void tform::followcompositor() {
   if (destroying_ || !window_) return;
   const bool want = seethrough_ && desktop().hascompositor();
   if (want == translucent_) return;
-  // The new window's first picture is the one painted for it below, not the old one.
-  holdpresenting();
   const hwnd old = Handle();
-  if (!window_->setalpha(want)) {
-    releasepresenting();
-    return;
-  }
-  translucent_ = want;
-  if (Handle() != old) {
+  auto rehandle = [this, old] {
+    if (Handle() == old) return;
     if (old) windowsystem().unregisterreceiver(old);
     if (Handle()) windowsystem().registerreceiver(Handle(), this);
     guardedcall(this, [this, old] { HandleChanged(old); });
+  };
+  if (!want) {
+    // The compositor is gone and the server shows the translucent window as it is, its
+    // see-through parts black: the plain picture goes into it at once, before the window
+    // manager has taken the plain window that replaces it.
+    translucent_ = false;
+    guardedcall(this, [this] { TranslucencyChanged(); });
+    Repaint();
+    window_->setalpha(false);
+    rehandle();
+    return;
   }
+  // The new window's first picture is the one painted for it below, not the old one.
+  holdpresenting();
+  if (!window_->setalpha(true)) {
+    releasepresenting();
+    return;
+  }
+  translucent_ = true;
+  rehandle();
   guardedcall(this, [this] { TranslucencyChanged(); });
   Repaint();
   releasepresenting();

@@ -141,6 +141,10 @@ class txformwindow : public tformwindow {
       colormap = XCreateColormap(d_, RootWindow(d_, screen), visual, AllocNone);
     }
     retire();
+    // What the form put last belongs to the window of now (a plain picture shows opaque in a
+    // translucent window that no compositor shows any more).
+    if (shm_.pending()) shm_.flush(w_, gc_);
+    XFlush(d_);
     const Window old = w_;
     w_ = createwindow(on ? visual : nullptr, on ? depth : int(CopyFromParent), colormap);
     copyproperties(old, w_);
