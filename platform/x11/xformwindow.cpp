@@ -735,10 +735,12 @@ class txformwindow : public tformwindow {
   void putenlarged(Drawable target, GC gc, const tpixelview& pic, const trect& r, int f) {
     const int w = r.width() * f, h = r.height() * f;
     enlarged_.resize(std::size_t(w) * std::size_t(h));
+    // A translucent window's alpha is the see-through byte flipped (the converting way flips it itself).
+    const std::uint32_t flip = alpha_ && direct_ ? 0xFF000000u : 0;
     for (int y = 0; y < r.height(); ++y) {
       const auto* src = reinterpret_cast<const std::uint32_t*>(pic.row(r.top + y)) + r.left;
       std::uint32_t* row = &enlarged_[std::size_t(y) * f * std::size_t(w)];
-      for (int x = 0; x < r.width(); ++x) std::fill_n(row + std::size_t(x) * f, f, src[x]);
+      for (int x = 0; x < r.width(); ++x) std::fill_n(row + std::size_t(x) * f, f, src[x] ^ flip);
       for (int k2 = 1; k2 < f; ++k2) std::copy_n(row, w, row + std::size_t(k2) * std::size_t(w));
     }
     tpixelview big;
