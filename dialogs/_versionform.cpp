@@ -51,6 +51,8 @@ Tversionform::Tversionform(tcomponent* owner) : tform(owner) {
   Label1 = place<tlabel>(this, "Label1", 64, 72, 0, 0);
   Label1->setFont(arial(clBlack));
   Label1->setCaption(versionformsystemsline);
+  sourcelabel = place<tlabel>(this, "sourcelabel", 64, 88, 0, 0);
+  sourcelabel->setFont(arial(clBlack));
 
   CenterOnScreen();
   OnCreate = [this](tobject* s) { FormCreate(s); };

@@ -1,5 +1,5 @@
 // The about window: the program's icon, title and version, code name, build
-// text and the systems it runs on. Enter, Escape or closing it ends it.
+// text, the systems it runs on and where its figures come from. Enter, Escape or closing it ends it.
 #pragma once
 #include "platform/ui/form.h"
 #include "platform/ui/widgets.h"
@@ -13,6 +13,7 @@ class Tversionform : public tform {
   tlabel* projectnamelabel;
   tlabel* builddatelabel;
   tlabel* Label1;
+  tlabel* sourcelabel;
 
   void FormCreate(tobject* sender);
   void FormClose(tobject* sender, tcloseaction& action);

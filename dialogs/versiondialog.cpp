@@ -18,6 +18,7 @@ void tversiondialog::Execute() {
   FVersionForm->applicationnameedit->setText(FApplicationTitle + " " + FVersionValue + ".");
   FVersionForm->projectnamelabel->setCaption("Code Name - " + FProjectTitle + ".");
   FVersionForm->builddatelabel->setCaption(FBuildDateValue);
+  FVersionForm->sourcelabel->setCaption(FSourceValue);
   try {
     FVersionForm->ShowModal();  // the window frees itself once its loop has ended
   } catch (...) {

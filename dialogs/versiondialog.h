@@ -23,6 +23,9 @@ class tversiondialog : public tcomponent, public taboutinfo {
   void setVersionValue(const std::string& v) { FVersionValue = v; }
   const std::string& BuildDateValue() const { return FBuildDateValue; }
   void setBuildDateValue(const std::string& v) { FBuildDateValue = v; }
+  // Where the figures come from: this machine or another's exporter.
+  const std::string& SourceValue() const { return FSourceValue; }
+  void setSourceValue(const std::string& v) { FSourceValue = v; }
   // Owned 16 x 16 picture; assigning copies. The program's icon until another is given.
   ticonimage SmallIcon() const override { return FSmallIcon; }
   void setSmallIcon(const ticonimage& v) { FSmallIcon = v; }
@@ -34,7 +37,7 @@ class tversiondialog : public tcomponent, public taboutinfo {
   Tversionform* versionform() const { return FVersionForm; }
 
  private:
-  std::string FApplicationTitle, FProjectTitle, FVersionValue, FBuildDateValue;
+  std::string FApplicationTitle, FProjectTitle, FVersionValue, FBuildDateValue, FSourceValue;
   ticonimage FSmallIcon;
   Tversionform* FVersionForm = nullptr;
 };

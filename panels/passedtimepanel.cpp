@@ -15,7 +15,10 @@ void TPassedTimePanel::Loaded() {
   FMax = 900;  // the fill grows over the first fifteen minutes
 }
 
-std::int32_t TPassedTimePanel::ReadSource() { return std::int32_t(systeminfo().gettickcount() / 1000u); }
+std::int32_t TPassedTimePanel::ReadSource() {
+  const std::int64_t ms = systeminfo().uptimems();
+  return ms < 0 ? -1 : std::int32_t(std::uint64_t(ms) / 1000u);
+}
 
 void TPassedTimePanel::UpdateReading() {
   if (!Visible()) return;
@@ -24,6 +27,11 @@ void TPassedTimePanel::UpdateReading() {
 
 void TPassedTimePanel::Paint() {
   FPosition = ReadSource();
+  if (FPosition < 0) {
+    FValue = "Unknown";
+    tmonitorpanel::Paint();
+    return;
+  }
   thmstext t = secondstohms(FPosition);
   const char* sep = Signal ? ":" : " ";
   FValue = t.hours + sep + t.minutes + sep + t.seconds;

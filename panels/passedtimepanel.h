@@ -8,7 +8,7 @@ class TPassedTimePanel : public tmonitorpanel {
 
   void UpdateReading() override;
   void Paint() override;
-  // Whole seconds of the tick count.
+  // Whole seconds since the watched machine booted; -1 when unknown.
   std::int32_t ReadSource();
 
   // ":" between the parts while true, a blank otherwise; set every second.

@@ -9,12 +9,12 @@
 set -u
 cd "$(dirname "$0")/.."
 dirs=(util gauge panels framework surface dialogs shell tools tests/unit tests/support)
-pattern='^[[:space:]]*#[[:space:]]*include[[:space:]]*<(FL/|X11/|ft2build|freetype/|fontconfig/|alsa/|sndfile|linux/|sys/|asm/|unistd\.h|fcntl\.h|spawn\.h|dirent\.h|signal\.h|poll\.h|dlfcn\.h|pthread\.h|termios\.h|pwd\.h|grp\.h|sched\.h|semaphore\.h|mqueue\.h|syslog\.h|wait\.h|time\.h)'
+pattern='^[[:space:]]*#[[:space:]]*include[[:space:]]*<(FL/|X11/|ft2build|freetype/|fontconfig/|alsa/|sndfile|curl/|linux/|sys/|asm/|unistd\.h|fcntl\.h|spawn\.h|dirent\.h|signal\.h|poll\.h|dlfcn\.h|pthread\.h|termios\.h|pwd\.h|grp\.h|sched\.h|semaphore\.h|mqueue\.h|syslog\.h|wait\.h|time\.h)'
 existing=()
 for d in "${dirs[@]}"; do [ -d "$d" ] && existing+=("$d"); done
 hits=$(grep -rnE --include='*.cpp' --include='*.h' "$pattern" "${existing[@]}" 2>/dev/null | grep -v '^tests/support/x11/')
 if [ -n "$hits" ]; then
-  echo "These files include platform headers; move the code behind platform/ (ui, graphics, os, x11, audio, fonts):"
+  echo "These files include platform headers; move the code behind platform/ (ui, graphics, os, x11, audio, fonts, net):"
   echo "$hits"
   exit 1
 fi

@@ -4,14 +4,14 @@
 set -u
 want=(cmake ninja-build g++ lld pkg-config make
       libfltk1.3-dev libx11-dev libxext-dev libfreetype-dev libfontconfig-dev
-      libsndfile1-dev libasound2-dev libxcomposite-dev libxrandr-dev libxrender-dev libxfixes-dev
+      libsndfile1-dev libasound2-dev libxcomposite-dev libxrandr-dev libxrender-dev libxfixes-dev libcurl4-openssl-dev
       fonts-liberation fonts-ipafont-gothic)
 for what in "$@"; do
   case "$what" in
     run)   want+=(xvfb hsetroot imagemagick x11-utils) ;;
     test)  want+=(libgtest-dev libgmock-dev xvfb x11-utils x11-xserver-utils xdotool trayer openbox hsetroot
-                  imagemagick python3 python3-pil picom xcompmgr) ;;
-    bench) want+=(libbenchmark-dev imagemagick python3 python3-pil picom xcompmgr) ;;
+                  imagemagick python3 python3-pil picom xcompmgr prometheus-node-exporter) ;;
+    bench) want+=(libbenchmark-dev imagemagick python3 python3-pil picom xcompmgr prometheus-node-exporter) ;;
     fuzz)  want+=(clang libclang-rt-14-dev) ;;
     package) want+=(dpkg-dev file) ;;
   esac

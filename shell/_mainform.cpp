@@ -23,6 +23,7 @@
 #include "platform/ui/scale.h"
 #include "platform/ui/application.h"
 #include "platform/ui/messages.h"
+#include "shell/remotesource.h"
 #include "shell/striplayout.h"
 #include "shell/wizardlink.h"
 #include "util/systemhelpers.h"
@@ -66,10 +67,12 @@ constexpr const char* panelnames[Tmainform::panelcount] = {
 
 Tmainform::Tmainform(tcomponent* owner) : ttransparentprimaryform(owner) {
   setname("mainform");
-  sharedname = "Quellix";
+  // Another machine's strip names it, and keeps its handle and surface blocks apart.
+  const tremotesource* remote = remotesource();
+  sharedname = remote ? "Quellix@" + remote->source().hostport : "Quellix";
   surfaceid = 0;
   framelabel = "QL Frame";
-  setCaption("Quellix");
+  setCaption(remote ? "Quellix - " + remote->source().hostport : "Quellix");
   setPopup(true);
   Font().setName("Arial");
   Font().setHeight(-9);
@@ -92,6 +95,8 @@ Tmainform::Tmainform(tcomponent* owner) : ttransparentprimaryform(owner) {
   versiondialog->setProjectTitle("Strip");
   versiondialog->setVersionValue(QUELLIX_VERSION);
   versiondialog->setBuildDateValue("Linux/X11 build, December 2026");
+  versiondialog->setSourceValue(remote ? "Source - " + remote->source().url + "."
+                                       : "Source - this machine (/proc and /sys).");
   createtimers();
   OnCreate = [this](tobject* s) { FormCreate(s); };
   OnShow = [this](tobject* s) { FormShow(s); };

@@ -15,7 +15,7 @@
 namespace {
 
 constexpr const char* usagetext =
-    "Usage: quellix [/tervo] [-iconic]\n"
+    "Usage: quellix [--source URL] [/tervo] [-iconic]\n"
     "       quellix --autostart on|off\n"
     "       quellix --help | --version\n"
     "\n"
@@ -23,6 +23,9 @@ constexpr const char* usagetext =
     "page faults, threads, free resources, allocated memory, swap in use, free\n"
     "memory and disk cache. Right-click the strip for its menu; F1 opens the help.\n"
     "\n"
+    "  --source URL      show another machine's figures, read from its Prometheus\n"
+    "                    node exporter: http://host:port/metrics, https://..., or\n"
+    "                    host:port alone (http://host:port/metrics)\n"
     "  /tervo            draw into the surface host's shared block (tervohost)\n"
     "  -iconic           start hidden in the notification area (also --iconic)\n"
     "  --autostart on    start Quellix when you log in (XDG autostart entry)\n"
@@ -30,8 +33,8 @@ constexpr const char* usagetext =
     "  --help            show this text\n"
     "  --version         show the version\n"
     "\n"
-    "Only one copy runs per executable name and user (on any display); a second\n"
-    "one ends at once.\n"
+    "Only one copy runs per executable name, source and user (on any display); a\n"
+    "second one ends at once.\n"
     "\n"
     "Environment: VANTOR_NAMESPACE (the family's block names), XDG_CONFIG_HOME\n"
     "(the settings folder of an installed copy).\n";
@@ -103,6 +106,26 @@ std::string autostartentry(const std::string& executable) {
 std::string autostartpath() {
   const std::string config = userconfigfolder();
   return config.empty() ? std::string() : config + "/autostart/quellix.desktop";
+}
+
+int takesourceoption(int argc, char** argv, std::vector<char*>& args, tsourceurl& source, bool& remote,
+                     std::ostream& err) {
+  args.assign(argv, argv + argc);
+  args.push_back(nullptr);
+  remote = false;
+  if (argc < 2 || std::string(argv[1]) != "--source") return -1;
+  if (argc < 3 || argv[2][0] == '\0') {
+    err << "quellix: --source wants a URL (http://host:port/metrics) or host:port\n";
+    return 2;
+  }
+  std::string why;
+  if (!parsesourceurl(argv[2], source, why)) {
+    err << "quellix: --source " << argv[2] << ": " << why << "\n";
+    return 2;
+  }
+  remote = true;
+  args.erase(args.begin() + 1, args.begin() + 3);
+  return -1;
 }
 
 int runcommandlineoption(int argc, char** argv, std::ostream& out, std::ostream& err) {

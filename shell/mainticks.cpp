@@ -14,6 +14,7 @@
 #include "panels/swapfilesizepanel.h"
 #include "panels/threadcountpanel.h"
 #include "shell/_mainform.h"
+#include "shell/remotesource.h"
 #include "platform/os/process.h"
 #include "util/systemhelpers.h"
 
@@ -30,6 +31,8 @@ void Tmainform::panelcontroltimerTimer(tobject*) {
 
 void Tmainform::slowpanelcontroltimerTimer(tobject*) {
   std::string tip;
+  if (const tremotesource* remote = remotesource())
+    tip = remote->source().hostport + (remote->unreachable() ? ": source unreachable " : ": ");
   for (int i = 0; i < panelcount; ++i) {
     tgaugepanel* p = panel(i);
     if (p->Visible()) tip += p->Title() + ": " + p->Value() + " ";
@@ -58,7 +61,8 @@ void Tmainform::systemtimerTimer(tobject*) {
   if (systemticks++ % 60 == 0) releasefreememory();
 
   std::int32_t system = freesystemresourcepanel->Position();
-  if (system >= 1 && system <= 9 && selfterminate) {
+  // Another machine's strip knows no resource figure of this one's.
+  if (system >= 1 && system <= 9 && selfterminate && !remotesource()) {
     writelog("{Quellix} - Broadcast Self Terminate Command");
     broadcastmessage(FM_TERMINATE, 0);
     // Our own window got the broadcast too and is closing: nothing more to do.

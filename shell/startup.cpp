@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <memory>
+#include <vector>
 
 #include "dialogs/programicon.h"
 #include "platform/ui/application.h"
@@ -14,15 +16,24 @@
 #include "platform/os/terminal.h"
 #include "shell/_mainform.h"
 #include "shell/commandline.h"
+#include "shell/remotesource.h"
 #include "util/profiler.h"
 #include "util/systemhelpers.h"
 #include "util/texthelpers.h"
 
-bool isanotherinstancerunning() { return namedlockheld(getprogramname()); }
+namespace {
+std::string instancesource;  // the source's folder name, empty for this machine
+}
+
+std::string instancename() {
+  return instancesource.empty() ? getprogramname() : getprogramname() + "@" + instancesource;
+}
+
+bool isanotherinstancerunning() { return namedlockheld(instancename()); }
 
 tlockhandle createinstancemutex() {
   if (isanotherinstancerunning()) return nolock;
-  return createnamedlock(getprogramname());
+  return createnamedlock(instancename());
 }
 
 void releaseinstancemutex(tlockhandle h) { releasenamedlock(h); }
@@ -34,8 +45,16 @@ void usescreenscale() {
   setdisplayscale(choosescale(setting, std::getenv("QUELLIX_SCALE"), screeninfo().resourcedpi()));
 }
 
-int runquellix() {
+int runquellix(const tsourceurl* source) {
   initializesystemhelpers();
+  instancesource = source ? sourcefoldername(source->hostport) : std::string();
+  // Put back however runquellix leaves, for a caller that runs it again.
+  struct tsourcesetting {
+    ~tsourcesetting() {
+      instancesource.clear();
+      tprofiler::setsourcefolder("");
+    }
+  } sourcesetting;
   if (isanotherinstancerunning()) {
     // Still no second copy, but the running one shows its strip: a start from the menu
     // while it hides in the notification area would otherwise seem to do nothing.
@@ -55,9 +74,25 @@ int runquellix() {
   tprofiler::removeabandonedsaves();
   // Before any window shows: a session that ends now must still save.
   catchstopsignals();
+  // Another machine's strip: its figures before the panels first read them, its
+  // settings beside this machine's and never in their files.
+  std::unique_ptr<tremotesource> remote;
+  struct tremoteguard {
+    std::unique_ptr<tremotesource>& remote;
+    ~tremoteguard() {
+      setremotesource(nullptr);
+      remote.reset();
+    }
+  } remoteguard{remote};
+  if (source) {
+    tprofiler::setsourcefolder("sources/" + instancesource + "/");
+    remote = std::make_unique<tremotesource>(*source);
+    setremotesource(remote.get());
+    remote->start();
+  }
   tapplication* app = application();
   app->ShowMainForm = false;
-  app->setTitle("Quellix");
+  app->setTitle(source ? "Quellix - " + source->hostport : "Quellix");
   app->setIcon(programicon());
   app->setIcon(programicon());
   usescreenscale();
@@ -84,13 +119,18 @@ int runquellix() {
 int quellixmain(int argc, char** argv) {
   const int optionresult = runcommandlineoption(argc, argv, std::cout, std::cerr);
   if (optionresult >= 0) return optionresult;
-  setcommandline(argc, argv);
+  std::vector<char*> args;
+  tsourceurl source;
+  bool remote = false;
+  const int sourceresult = takesourceoption(argc, argv, args, source, remote, std::cerr);
+  if (sourceresult >= 0) return sourceresult;
+  setcommandline(int(args.size()) - 1, args.data());
   if (!opendisplay()) {
     std::fprintf(stderr, "quellix: cannot open the X display %s\n", displaydescription().c_str());
     return 1;
   }
   try {
-    return runquellix();
+    return runquellix(remote ? &source : nullptr);
   } catch (const EProfileUnreadable& e) {
     // One line, and nothing written: the settings stay as the user left them. The display is
     // there: a start from the desktop menu, whose standard error nobody reads, shows it too.

@@ -40,11 +40,17 @@ const tfolders& folders() {
 }
 
 std::string readonlynoticeline;
+std::string sourcefolder;  // another machine's strip: its folder inside the settings folder
 }  // namespace
 
-std::string tprofiler::profilefolder() { return folders().save; }
+void tprofiler::setsourcefolder(const std::string& folder) { sourcefolder = folder; }
 
-std::string tprofiler::readonlyfolder() { return folders().readonly; }
+std::string tprofiler::profilefolder() { return folders().save + sourcefolder; }
+
+std::string tprofiler::readonlyfolder() {
+  const std::string& readonly = folders().readonly;
+  return readonly.empty() ? readonly : readonly + sourcefolder;
+}
 
 std::string tprofiler::profilepath(const std::string& profilename) {
   if (!profilename.empty() && profilename[0] == '/') return profilename;

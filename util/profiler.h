@@ -43,7 +43,8 @@ class tprofiler : public tobject {
   // settings folder (profile/ beside a portable copy, ~/.config/quellix/profile/
   // for an installed one).
   static std::string profilepath(const std::string& profilename);
-  // The settings folder, ending in "/".
+  // The settings folder, ending in "/" (with the source's folder inside it
+  // when one is set).
   static std::string profilefolder();
   // A read-only profile/ beside a portable copy whose settings are saved to
   // profilefolder() instead (empty when there is none): a settings file the
@@ -60,6 +61,9 @@ class tprofiler : public tobject {
   // their process was killed; a save still being written (by any process) is
   // kept. Returns how many went.
   static int removeabandonedsaves();
+  // A strip of another machine keeps its settings in a folder of its own
+  // inside the settings folder ("sources/web1_9100/"); empty for this machine.
+  static void setsourcefolder(const std::string& folder);
   // Integer syntax of the profile files: blanks, then [+-]digits or $hex.
   static bool parseinteger(const std::string& text, std::int32_t& out);
   // An integer of a profile's file as it is now, read without creating a folder or

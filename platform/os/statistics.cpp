@@ -155,12 +155,7 @@ const tprocstatistics::tmeminfo& tprocstatistics::meminfo() {
       else --found;
     }
     m.valid = hastotal && hasfree;
-    if (m.valid && !m.hasavailable) {
-      // Kernels before 3.14: the same estimate free(1) made then.
-      m.available = m.free + m.buffers + m.cached;
-      m.hasavailable = true;
-    }
-    if (m.swapfree > m.swaptotal) m.swapfree = m.swaptotal;
+    complete(m);
   }
   meminfo_ = m;
   return meminfo_;
@@ -239,48 +234,62 @@ bool tprocstatistics::samplecpu(tcputimes& t) {
   return true;
 }
 
+int tprocstatistics::busypercent(const tcputimes& from, const tcputimes& to) {
+  std::uint64_t total = 0, idle = 0;
+  for (int i = 0; i < 8; ++i) {
+    // A counter that went backwards (a CPU taken offline) adds nothing.
+    std::uint64_t d = !from.valid ? to.field[i] : to.field[i] > from.field[i] ? to.field[i] - from.field[i] : 0;
+    total += d;
+    if (i == 3 || i == 4) idle += d;
+  }
+  if (total == 0) return -1;
+  return int(((total - idle) * 100 + total / 2) / total);
+}
+
 int tprocstatistics::cpuusage() {
   std::int64_t now = clock_();
   if (cpuprev_.valid && now - cpusampleat_ < cpuspanns && now >= cpusampleat_) return cpuvalue_;
   tcputimes cur;
   if (!samplecpu(cur)) return cpuvalue_;
   cpusampleat_ = now;
-  std::uint64_t delta[8];
-  if (cpuprev_.valid) {
-    // A counter that went backwards (a CPU taken offline) adds nothing.
-    for (int i = 0; i < 8; ++i) delta[i] = cur.field[i] > cpuprev_.field[i] ? cur.field[i] - cpuprev_.field[i] : 0;
-  } else {
-    // First sample: the load since boot, until a span has been measured.
-    for (int i = 0; i < 8; ++i) delta[i] = cur.field[i];
-  }
-  std::uint64_t total = 0;
-  for (std::uint64_t d : delta) total += d;
-  std::uint64_t idle = delta[3] + delta[4];
+  // First sample: the load since boot, until a span has been measured.
+  const int v = busypercent(cpuprev_, cur);
   cpuprev_ = cur;
-  if (total == 0) return cpuvalue_;  // no tick elapsed: keep the last figure
-  std::uint64_t busy = total - idle;
-  cpuvalue_ = int((busy * 100 + total / 2) / total);
+  if (v >= 0) cpuvalue_ = v;  // no tick elapsed: keep the last figure
   return cpuvalue_;
+}
+
+bool tprocstatistics::memorycounter(std::string_view c, const tmeminfo& m, const tvmstat& s, std::int64_t& value) {
+  if (c == "cPageIns" || c == "cPageOuts") {
+    if (!s.valid) return false;
+    value = tosigned(c == "cPageIns" ? s.pgmajfault : s.pswpout);
+    return true;
+  }
+  if (!m.valid) return false;
+  if (c == "cpgFree") value = tosigned(m.free);
+  else if (c == "cpgDiskcache") value = tosigned(m.available > m.free ? m.available - m.free : 0);
+  else if (c == "cpgSwapfileInUse" && m.hasswap) value = tosigned(m.swaptotal - m.swapfree);
+  else if (c == "cpgSwapfile" && m.hasswap) value = tosigned(m.swaptotal);
+  else if (c == "cpgCommit" && m.hascommitted) value = tosigned(m.committed);
+  else return false;
+  return true;
+}
+
+void tprocstatistics::complete(tmeminfo& m) {
+  if (m.valid && !m.hasavailable) {
+    // Kernels before 3.14: the same estimate free(1) made then.
+    m.available = m.free + m.buffers + m.cached;
+    m.hasavailable = true;
+  }
+  if (m.swapfree > m.swaptotal) m.swapfree = m.swaptotal;
 }
 
 bool tprocstatistics::readcounter(std::string_view name, std::int64_t& value) {
   if (name.starts_with("VMM\\")) {
     std::string_view c = name.substr(4);
-    if (c == "cPageIns" || c == "cPageOuts") {
-      const tvmstat& s = vmstat();
-      if (!s.valid) return false;
-      value = tosigned(c == "cPageIns" ? s.pgmajfault : s.pswpout);
-      return true;
-    }
-    const tmeminfo& m = meminfo();
-    if (!m.valid) return false;
-    if (c == "cpgFree") value = tosigned(m.free);
-    else if (c == "cpgDiskcache") value = tosigned(m.available > m.free ? m.available - m.free : 0);
-    else if (c == "cpgSwapfileInUse" && m.hasswap) value = tosigned(m.swaptotal - m.swapfree);
-    else if (c == "cpgSwapfile" && m.hasswap) value = tosigned(m.swaptotal);
-    else if (c == "cpgCommit" && m.hascommitted) value = tosigned(m.committed);
-    else return false;
-    return true;
+    const bool paging = c == "cPageIns" || c == "cPageOuts";
+    // Only the table the counter comes from is read.
+    return memorycounter(c, paging ? tmeminfo{} : meminfo(), paging ? vmstat() : tvmstat{}, value);
   }
   if (name == "KERNEL\\CPUUsage") {
     int v = cpuusage();

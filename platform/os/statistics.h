@@ -76,6 +76,17 @@ class tprocstatistics : public tstatisticsprovider {
   double uptimeseconds();
   const tcputimes& lastcputimes() const { return cpuprev_; }
 
+  // The rules every source of these figures shares, so that another machine's
+  // figures read as this one's. A memory or paging counter ("VMM\\cpgFree")
+  // from the two tables; false when unknown or not there.
+  static bool memorycounter(std::string_view counter, const tmeminfo& m, const tvmstat& s, std::int64_t& value);
+  // Percent busy between two samples (idle and iowait count as idle; a field
+  // that went backwards adds nothing); from an invalid sample, since boot.
+  // -1 when no tick elapsed.
+  static int busypercent(const tcputimes& from, const tcputimes& to);
+  // The free(1) estimate for kernels without MemAvailable, and the swap held to its total.
+  static void complete(tmeminfo& m);
+
   const std::string& procroot() const { return root_; }
   void setfreshness(std::int64_t ns) { freshness_ = ns; }
   // The next request of every file reads it again (and takes a CPU sample).

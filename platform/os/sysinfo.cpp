@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/os/powersupply.h"
 #include "platform/os/resourcemeter.h"
 #include "platform/os/statistics.h"
 
@@ -40,13 +41,6 @@ bool readnumber(const std::string& path, long long& v) {
   v = r;
   return true;
 }
-
-struct tbattery {
-  double percent = -1;
-  long long full = 0, now = 0, power = 0;
-  bool energy = false;  // µWh figures rather than µAh
-  std::string status;
-};
 
 }  // namespace
 
@@ -77,86 +71,40 @@ bool tlinuxsystem::getmemorystatus(tmemorystatus& status) {
 }
 
 bool tlinuxsystem::getpowerstatus(tpowerstatus& status) {
-  status = {};
   std::string base = sysroot_ + "/class/power_supply";
-  std::vector<tbattery> batteries;
-  bool sawline = false, lineonline = false;
+  std::vector<tpowersupply> supplies;
   if (DIR* dir = opendir(base.c_str())) {
     while (dirent* e = readdir(dir)) {
       if (e->d_name[0] == '.') continue;
-      std::string supply = base + "/" + e->d_name + "/";
-      std::string type, scope;
-      if (!readattribute(supply + "type", type)) continue;  // vanished meanwhile
-      // Batteries of mice and keyboards say nothing about this machine's power.
-      if (readattribute(supply + "scope", scope) && scope == "Device") continue;
-      if (type != "Battery") {
-        long long online = 0;
-        if (readnumber(supply + "online", online)) {
-          sawline = true;
-          if (online == 1) lineonline = true;
+      std::string path = base + "/" + e->d_name + "/";
+      tpowersupply s;
+      if (!readattribute(path + "type", s.type)) continue;  // vanished meanwhile
+      readattribute(path + "scope", s.scope);
+      if (s.scope == "Device") continue;
+      if (s.type != "Battery") {
+        s.hasonline = readnumber(path + "online", s.online);
+      } else {
+        s.haspresent = readnumber(path + "present", s.present);
+        readattribute(path + "status", s.status);
+        if (readnumber(path + "energy_full", s.full) && readnumber(path + "energy_now", s.now)) {
+          s.energy = true;
+          readnumber(path + "power_now", s.power);
+        } else if (!(readnumber(path + "charge_full", s.full) && readnumber(path + "charge_now", s.now))) {
+          s.full = s.now = 0;
         }
-        continue;
+        s.hascapacity = readnumber(path + "capacity", s.capacity);
       }
-      long long present = 1;
-      if (readnumber(supply + "present", present) && present == 0) continue;
-      tbattery b;
-      readattribute(supply + "status", b.status);
-      long long capacity = 0;
-      if (readnumber(supply + "energy_full", b.full) && readnumber(supply + "energy_now", b.now)) {
-        b.energy = true;
-        readnumber(supply + "power_now", b.power);
-      } else if (!(readnumber(supply + "charge_full", b.full) && readnumber(supply + "charge_now", b.now))) {
-        b.full = b.now = 0;
-      }
-      if (readnumber(supply + "capacity", capacity) && capacity >= 0)
-        b.percent = double(capacity > 100 ? 100 : capacity);
-      else if (b.full > 0 && b.now >= 0)
-        b.percent = 100.0 * double(b.now) / double(b.full);
-      if (b.percent < 0) continue;  // a battery that tells nothing
-      batteries.push_back(b);
+      supplies.push_back(std::move(s));
     }
     closedir(dir);
   }
-
-  bool charging = false, discharging = false;
-  for (const tbattery& b : batteries) {
-    if (b.status == "Charging") charging = true;
-    if (b.status == "Discharging") discharging = true;
-  }
-  if (sawline)
-    status.aclinestatus = lineonline ? AC_LINE_ONLINE : AC_LINE_OFFLINE;
-  else if (charging)
-    status.aclinestatus = AC_LINE_ONLINE;
-  else if (discharging)
-    status.aclinestatus = AC_LINE_OFFLINE;
-
-  if (batteries.empty()) {
-    status.batteryflag = BATTERY_FLAG_NO_BATTERY;
-    return true;
-  }
-  // Weighted by capacity when every battery tells it in the same unit.
-  bool weighted = true;
-  for (const tbattery& b : batteries)
-    if (b.full <= 0 || b.energy != batteries.front().energy) weighted = false;
-  double sum = 0, weights = 0;
-  long long nowsum = 0, powersum = 0;
-  for (const tbattery& b : batteries) {
-    double w = weighted ? double(b.full) : 1.0;
-    sum += b.percent * w;
-    weights += w;
-    nowsum += b.now;
-    powersum += b.power;
-  }
-  int percent = int(sum / weights + 0.5);
-  if (percent > 100) percent = 100;
-  status.batterylifepercent = std::uint8_t(percent);
-  status.batteryflag = charging ? BATTERY_FLAG_CHARGING : percent > 66 ? 1 : percent < 5 ? 4 : percent < 33 ? 2 : 0;
-  if (discharging && weighted && batteries.front().energy && powersum > 0)
-    status.batterylifetime = std::int32_t(double(nowsum) / double(powersum) * 3600.0);
+  powerstatusof(supplies, status);
   return true;
 }
 
-std::uint32_t tlinuxsystem::gettickcount() {
+std::uint32_t tlinuxsystem::gettickcount() { return boottickcount(); }
+
+std::uint32_t boottickcount() {
   timespec ts;
   clock_gettime(CLOCK_BOOTTIME, &ts);
   return std::uint32_t(std::uint64_t(ts.tv_sec) * 1000u + std::uint64_t(ts.tv_nsec) / 1'000'000u);

@@ -45,10 +45,16 @@ class tsysteminfo {
   virtual bool getpowerstatus(tpowerstatus& status) = 0;
   // Milliseconds since boot, time in suspend included, wrapping at 2^32.
   virtual std::uint32_t gettickcount() = 0;
+  // Milliseconds since the watched machine booted, -1 when unknown: the tick
+  // count here, another machine's uptime for a remote one.
+  virtual std::int64_t uptimems() { return gettickcount(); }
   virtual tstatisticsprovider& statistics() = 0;
   // A new reference to the resource-meter library; nullptr when there is none.
   virtual std::unique_ptr<tresourcemeter> loadresourcemeter() = 0;
 };
+
+// CLOCK_BOOTTIME in milliseconds, wrapping at 2^32.
+std::uint32_t boottickcount();
 
 // The running system unless a test installed another.
 tsysteminfo& systeminfo();

@@ -26,6 +26,12 @@ class teventloop {
   virtual void post(std::function<void()> work) = 0;
   // Monotonic milliseconds.
   virtual std::uint64_t nowms() const = 0;
+
+  // Runs proc from the loop whenever fd is readable (read) or writable (write);
+  // another call for the same fd replaces its watch. False where this loop
+  // cannot watch files (then nothing is watched).
+  virtual bool watchfd(int, bool /*read*/, bool /*write*/, std::function<void()>) { return false; }
+  virtual void unwatchfd(int) {}
 };
 
 teventloop& eventloop();

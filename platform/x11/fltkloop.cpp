@@ -85,7 +85,8 @@ class tfltkloop : public teventloop {
     if (xdisplay()) {
       fltkwait(1e20);
     } else {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      const timespec tenms{0, 10'000'000};
+      if (waitforinput(nullptr, &tenms) > 0) takesignals();
       firedue();
       runchecks();
     }
@@ -126,6 +127,34 @@ class tfltkloop : public teventloop {
   }
 
   std::uint64_t nowms() const override { return std::uint64_t(monotonicns() / 1000000); }
+
+  bool watchfd(int fd, bool read, bool write, std::function<void()> proc) override {
+    if (fd < 0) return false;
+    const bool known = watches_.count(fd) != 0;
+    watches_[fd] = {read, write, std::make_shared<std::function<void()>>(std::move(proc))};
+    std::uint32_t events = (read ? EPOLLIN : 0u) | (write ? EPOLLOUT : 0u);
+    if (epollfd_ >= 0) {
+      epoll_event ev{};
+      ev.events = events;
+      ev.data.fd = fd;
+      if (epoll_ctl(epollfd_, known ? EPOLL_CTL_MOD : EPOLL_CTL_ADD, fd, &ev) != 0 && known)
+        epoll_ctl(epollfd_, EPOLL_CTL_ADD, fd, &ev);
+    }
+    if (xdisplay()) {
+      // FLTK's own waits (dialogs, menus) watch it too.
+      if (known) Fl::remove_fd(fd);
+      Fl::add_fd(fd, (read ? FL_READ : 0) | (write ? FL_WRITE : 0), [](int f, void* self) {
+        static_cast<tfltkloop*>(self)->runwatch(f);
+      }, this);
+    }
+    return true;
+  }
+
+  void unwatchfd(int fd) override {
+    if (watches_.erase(fd) == 0) return;
+    if (epollfd_ >= 0) epoll_ctl(epollfd_, EPOLL_CTL_DEL, fd, nullptr);
+    if (xdisplay()) Fl::remove_fd(fd);
+  }
 
   void catchstopsignals() {
     if (signalpipe(0) >= 0) return;
@@ -235,28 +264,50 @@ class tfltkloop : public teventloop {
   static constexpr int eventbatch = 64;
 
   // Sleeps until the X connection or the signal pipe has something (> 0) or the timeout
-  // passes. An epoll set registered once is cheaper to sleep in than ppoll, which polls and
-  // registers both files again on every call (5 to 10 microseconds a wake-up on a virtual
-  // machine, 30 times a second); ppoll stands in where the kernel lacks epoll_pwait2.
+  // passes; watched files that became ready meanwhile run their work first. An epoll set
+  // registered once is cheaper to sleep in than ppoll, which polls and registers both files
+  // again on every call (5 to 10 microseconds a wake-up on a virtual machine, 30 times a
+  // second); ppoll stands in where the kernel lacks epoll_pwait2.
   int waitforinput(Display* d, const timespec* timeout) {
     const int x = d ? ConnectionNumber(d) : -1, sig = signalpipe(0);
+    int ready[16], nready = 0, input = 0;
     if (epollfd_ == -1) epollfd_ = makeepoll({x, sig});
     if (epollfd_ >= 0) {
-      epoll_event ev[2];
-      const int n = epoll_pwait2(epollfd_, ev, 2, timeout, nullptr);
-      if (n >= 0 || errno != ENOSYS) return n;
+      epoll_event ev[16];
+      const int n = epoll_pwait2(epollfd_, ev, 16, timeout, nullptr);
+      if (n >= 0 || errno != ENOSYS) {
+        for (int i = 0; i < n; ++i) {
+          if (ev[i].data.fd == x || ev[i].data.fd == sig) ++input;
+          else ready[nready++] = ev[i].data.fd;
+        }
+        runwatches(ready, nready);
+        return n < 0 ? n : input;
+      }
       close(epollfd_);
       epollfd_ = -2;
     }
-    pollfd fds[2];
+    pollfd fds[18];
     nfds_t n = 0;
     for (int fd : {x, sig})
       if (fd >= 0) fds[n++] = {fd, POLLIN, 0};
-    return ppoll(fds, n, timeout, nullptr);
+    const nfds_t own = n;
+    for (const auto& [fd, w] : watches_) {
+      if (n == std::size(fds)) break;
+      fds[n++] = {fd, short((w.read ? POLLIN : 0) | (w.write ? POLLOUT : 0)), 0};
+    }
+    const int r = ppoll(fds, n, timeout, nullptr);
+    if (r <= 0) return r;
+    for (nfds_t i = 0; i < n; ++i) {
+      if (!fds[i].revents) continue;
+      if (i < own) ++input;
+      else if (nready < int(std::size(ready))) ready[nready++] = fds[i].fd;
+    }
+    runwatches(ready, nready);
+    return input;
   }
   // The lean wait's epoll set, made once: the X connection and the signal pipe live as long
-  // as the process. -2 when it cannot be had.
-  static int makeepoll(std::initializer_list<int> fds) {
+  // as the process; watched files come and go with their watches. -2 when it cannot be had.
+  int makeepoll(std::initializer_list<int> fds) const {
     const int ep = epoll_create1(EPOLL_CLOEXEC);
     if (ep < 0) return -2;
     for (int fd : fds) {
@@ -268,7 +319,24 @@ class tfltkloop : public teventloop {
         return -2;
       }
     }
+    for (const auto& [fd, w] : watches_) {
+      epoll_event ev{};
+      ev.events = (w.read ? EPOLLIN : 0u) | (w.write ? EPOLLOUT : 0u);
+      ev.data.fd = fd;
+      epoll_ctl(ep, EPOLL_CTL_ADD, fd, &ev);
+    }
     return ep;
+  }
+
+  void runwatches(const int* fds, int n) {
+    for (int i = 0; i < n; ++i) runwatch(fds[i]);
+  }
+  // The work may end its own watch or others: it runs from a copy, and only while watched.
+  void runwatch(int fd) {
+    auto it = watches_.find(fd);
+    if (it == watches_.end()) return;
+    std::shared_ptr<std::function<void()>> proc = it->second.proc;
+    (*proc)();
   }
 
   // The latest time that leaves every timer within its slack.
@@ -391,6 +459,11 @@ class tfltkloop : public teventloop {
   std::int64_t pumpat_ = never;
   unsigned long flushed_ = 0;  // the X request serial at the lean turn's last flush
   int epollfd_ = -1;           // -1 until the first lean wait makes it
+  struct twatch {
+    bool read = false, write = false;
+    std::shared_ptr<std::function<void()>> proc;
+  };
+  std::map<int, twatch> watches_;
   std::map<int, std::unique_ptr<entry>> timers_;
   std::vector<std::unique_ptr<entry>> graveyard_;
   std::deque<std::function<void()>> posted_;
