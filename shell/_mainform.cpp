@@ -91,7 +91,8 @@ Tmainform::Tmainform(tcomponent* owner) : ttransparentprimaryform(owner) {
   PopupMenu = MainPopupMenu;
   versiondialog = new tversiondialog(this);
   versiondialog->setname("versiondialog");
-  versiondialog->setApplicationTitle("Quellix");
+  // The caption and the tray tip come from the title.
+  versiondialog->setApplicationTitle(remote ? "Quellix - " + remote->source().hostport : "Quellix");
   versiondialog->setProjectTitle("Strip");
   versiondialog->setVersionValue(QUELLIX_VERSION);
   versiondialog->setBuildDateValue("Linux/X11 build, December 2026");
