@@ -11,6 +11,10 @@
 # missing from the machine (xosview, conky, gkrellm) are installed with
 # apt-get; a peer that cannot be had is left out of the table.
 #
+# "quellix-remote" is the default strip fed by a Prometheus node exporter on a
+# loopback port (--source); the exporter's own cost for it (CPU time and time
+# per scrape) is printed below the table.
+#
 # Two more rows take the cost apart: "wake-only" (the floor waking up 30 times
 # a second without putting anything) and "quellix-hidden" (Quellix at 30 fps
 # with every panel hidden: its loop and timers alone). PIN=1 runs each program
@@ -96,6 +100,22 @@ if [ -n "${COMPOSITOR:-}" ]; then
     quellix=$build/quellix
   fi
 fi
+# The remote strip and its exporter, which runs for the whole comparison.
+exporterpid=
+if command -v prometheus-node-exporter >/dev/null; then
+  eport=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+  prometheus-node-exporter --web.listen-address=127.0.0.1:"$eport" --collector.processes >/dev/null 2>&1 &
+  exporterpid=$!
+  pids+=("$exporterpid")
+  remote=$(quellixcopy remote 33 default)
+  # A remote strip keeps its settings in a folder of its own.
+  mkdir -p "$scratch/remote/profile/sources/127.0.0.1_$eport"
+  cp "$scratch/remote/profile/"profile_* "$scratch/remote/profile/sources/127.0.0.1_$eport/"
+  names+=(quellix-remote)
+  cmds+=("$remote --source 127.0.0.1:$eport")
+else
+  echo "note: prometheus-node-exporter is missing: no quellix-remote row" >&2
+fi
 command -v xosview >/dev/null && { names+=(xosview); cmds+=(xosview); }
 command -v conky >/dev/null && { names+=(conky); cmds+=("conky -c $scratch/conky.conf"); }
 command -v gkrellm >/dev/null && { names+=(gkrellm); cmds+=(gkrellm); }
@@ -180,7 +200,16 @@ round() {
   # The servers' sockets go with them; the next round takes fresh displays.
   sleep 1
 }
+# The exporter's own count of the pages it served.
+served() { curl -s "http://127.0.0.1:$eport/metrics" | awk '/^promhttp_metric_handler_requests_total\{code="200"\}/ { print $2 }'; }
+if [ -n "$exporterpid" ]; then
+  for _ in $(seq 1 50); do [ -n "$(served)" ] && break; sleep 0.1; done
+  scraped0=$(served); exporter0=$(oncpu "$exporterpid"); ewall0=$(date +%s%N)
+fi
 for r in $(seq 0 $((rounds - 1))); do round "$r"; done
+if [ -n "$exporterpid" ]; then
+  exporter1=$(oncpu "$exporterpid"); ewall1=$(date +%s%N); scraped1=$(served)
+fi
 
 # The copies go into the first program of their name.
 declare -a copies
@@ -213,6 +242,13 @@ for i in "${!names[@]}"; do
   echo "$row"
   rows+=("$row")
 done
+
+# The exporter scraped by the remote strip (at most twice a second), over the whole comparison.
+if [ -n "$exporterpid" ]; then
+  awk -v d="$((exporter1 - exporter0))" -v w="$((ewall1 - ewall0))" -v n="$((${scraped1%.*} - ${scraped0%.*} - 1))" 'BEGIN {
+    printf "exporter for quellix-remote: %.3f%% of a CPU over %.0f s, %.2f ms CPU per scrape (%d scrapes, %.2f a second)\n",
+           100 * d / w, w / 1e9, n > 0 ? d / n / 1e6 : 0, n, n / (w / 1e9) }'
+fi
 
 # Per-frame cost above the floor of the 30 fps strips, and the targets.
 frames=$(awk -v w="$wall" 'BEGIN { printf "%d", w / 33.0e6 }')

@@ -363,6 +363,9 @@ class txtrayicon : public ttrayicon {
       XMoveResizeWindow(d_, tipwindow_, x, y, unsigned(w), unsigned(h));
       XRaiseWindow(d_, tipwindow_);
     }
+    // Its text as its name too, for screen readers and tools that cannot read pixels.
+    XChangeProperty(d_, tipwindow_, xatom("_NET_WM_NAME"), xatom("UTF8_STRING"), 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(tip_.data()), int(tip_.size()));
     tipw_ = w;
     tiph_ = h;
     painttip();

@@ -47,9 +47,10 @@ class tquellixdesktop : public ::testing::Test {
     if (d) XCloseDisplay(d);
   }
 
-  // Starts the copy in the background, its standard error kept for errors().
-  void launch() {
-    tcommandresult r = run("'" + exe + "' >/dev/null 2>'" + tree->path("err") + "' & echo $!");
+  // Starts the copy in the background (args: more of its command line), its
+  // standard error kept for errors().
+  void launch(const std::string& args = "") {
+    tcommandresult r = run("'" + exe + "' " + args + " >/dev/null 2>'" + tree->path("err") + "' & echo $!");
     pid = std::atoi(r.output.c_str());
     ASSERT_GT(pid, 0);
   }

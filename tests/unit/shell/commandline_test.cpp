@@ -1,4 +1,5 @@
 #include "shell/commandline.h"
+#include "util/sourceurl.h"
 
 #include "platform/os/process.h"
 #include "support/environment.h"
@@ -89,3 +90,57 @@ TEST(AutostartEntry, ExecIsQuotedWhenThePathNeedsIt) {
 }
 
 }  // namespace
+
+namespace {
+struct tsourceresult {
+  int code;
+  std::vector<std::string> args;
+  tsourceurl source;
+  bool remote;
+  std::string err;
+};
+
+tsourceresult takesource(std::vector<std::string> args) {
+  args.insert(args.begin(), "quellix");
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  std::vector<char*> left;
+  tsourceresult r;
+  std::ostringstream err;
+  r.code = takesourceoption(int(argv.size()), argv.data(), left, r.source, r.remote, err);
+  r.err = err.str();
+  EXPECT_EQ(left.back(), nullptr);
+  for (std::size_t i = 0; i + 1 < left.size(); ++i) r.args.push_back(left[i]);
+  return r;
+}
+}  // namespace
+
+TEST(CommandLine, SourceTakesItsURLOutOfTheArguments) {
+  auto r = takesource({"--source", "web1:9100", "/tervo"});
+  EXPECT_EQ(r.code, -1);
+  EXPECT_TRUE(r.remote);
+  EXPECT_EQ(r.source.url, "http://web1:9100/metrics");
+  EXPECT_EQ(r.args, (std::vector<std::string>{"quellix", "/tervo"}));
+  auto local = takesource({"/tervo", "--source", "web1:9100"});
+  EXPECT_EQ(local.code, -1);
+  EXPECT_FALSE(local.remote);
+  EXPECT_EQ(local.args.size(), 4u);
+}
+
+TEST(CommandLine, ASourceThatIsNoURLIsAUsageError) {
+  struct {
+    std::vector<std::string> args;
+    const char* err;
+  } cases[] = {
+      {{"--source"}, "quellix: --source wants a URL (http://host:port/metrics) or host:port\n"},
+      {{"--source", ""}, "quellix: --source wants a URL (http://host:port/metrics) or host:port\n"},
+      {{"--source", "ftp://a:1"}, "quellix: --source ftp://a:1: only http:// and https:// sources can be read, not ftp://\n"},
+  };
+  for (const auto& c : cases) {
+    auto r = takesource(c.args);
+    EXPECT_EQ(r.code, 2);
+    EXPECT_FALSE(r.remote);
+    EXPECT_EQ(r.err, c.err);
+  }
+  EXPECT_NE(runoption({"--help"}).out.find("--source URL"), std::string::npos);
+}

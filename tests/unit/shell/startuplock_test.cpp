@@ -91,3 +91,39 @@ TEST(Startuplock, UnreadableSettingsEndTheStartAndTouchNothing) {
   EXPECT_FALSE(isanotherinstancerunning());
   setprogrampath("");
 }
+
+// A strip of another machine holds a lock of its own (the local strip's name
+// stays free) and keeps its settings in its own folder.
+TEST(Startuplock, ARemoteStripHasItsOwnLockAndSettingsFolder) {
+  useheadlessforms();
+  tmanualloop loop;
+  tfixturetree tree{"remotelock"};
+  const fs::path dir = tree.dir();
+  const std::string name = "QuellixRemote" + std::to_string(currentprocessid());
+  setprogrampath((dir / name).string());
+  fs::create_directories(dir / "profile");
+  std::ofstream(dir / "profile" / "profile_mainform", std::ios::binary) << "vertical,1\r\n";
+  tsourceurl source;
+  std::string why;
+  // A loopback port where nothing listens: the strip starts whether or not its source answers.
+  ASSERT_TRUE(parsesourceurl("127.0.0.1:1", source, why));
+  bool remoteheld = false, localheld = true;
+  std::string folder;
+  loop.post([&] {
+    remoteheld = isanotherinstancerunning();
+    localheld = namedlockheld(getprogramname());
+    folder = tprofiler::profilefolder();
+    application()->Terminate();
+  });
+  EXPECT_EQ(runquellix(&source), 0);
+  EXPECT_TRUE(remoteheld);
+  EXPECT_FALSE(localheld);
+  EXPECT_EQ(folder, (dir / "profile" / "sources" / "127.0.0.1_1").string() + "/");
+  EXPECT_TRUE(fs::exists(dir / "profile" / "sources" / "127.0.0.1_1" / "profile_mainform"));
+  std::ifstream in(dir / "profile" / "profile_mainform", std::ios::binary);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}), "vertical,1\r\n");
+  // Once it has ended, this machine's strip is the one the names lead to again.
+  EXPECT_EQ(tprofiler::profilefolder(), (dir / "profile").string() + "/");
+  EXPECT_EQ(instancename(), getprogramname());
+  setprogrampath("");
+}
