@@ -247,7 +247,7 @@ done
 if [ -n "$exporterpid" ]; then
   awk -v d="$((exporter1 - exporter0))" -v w="$((ewall1 - ewall0))" -v n="$((${scraped1%.*} - ${scraped0%.*} - 1))" 'BEGIN {
     printf "exporter for quellix-remote: %.3f%% of a CPU over %.0f s, %.2f ms CPU per scrape (%d scrapes, %.2f a second)\n",
-           100 * d / w, w / 1e9, n > 0 ? d / n / 1e6 : 0, n, n / (w / 1e9) }'
+           100 * d / w, w / 1e9, (n > 0 ? d / n / 1e6 : 0), n, n / (w / 1e9) }'
 fi
 
 # Per-frame cost above the floor of the 30 fps strips, and the targets.
