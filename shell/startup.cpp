@@ -58,7 +58,7 @@ int runquellix(const tsourceurl* source) {
   if (isanotherinstancerunning()) {
     // Still no second copy, but the running one shows its strip: a start from the menu
     // while it hides in the notification area would otherwise seem to do nothing.
-    asklockholdertoshow(getprogramname());
+    asklockholdertoshow(instancename());
     finalizesystemhelpers();
     return 0;
   }
