@@ -6,10 +6,18 @@
 #include <stdlib.h>
 #include <time.h>
 
+/* The window may go while the flood goes on (a SIGTERM in its middle): no error ends the sender. */
+static int ignore(Display* d, XErrorEvent* e) {
+  (void)d;
+  (void)e;
+  return 0;
+}
+
 int main(int argc, char** argv) {
   if (argc != 4) return 2;
   Display* d = XOpenDisplay(NULL);
   if (!d) return 1;
+  XSetErrorHandler(ignore);
   const Window w = strtoul(argv[1], NULL, 0);
   const long count = atol(argv[2]), slices = 100;
   const double seconds = atof(argv[3]);
