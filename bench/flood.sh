@@ -40,13 +40,15 @@ done
 rss1=$(rsskb)
 # The next flood, and a SIGTERM in its middle.
 rm -f "$scratch/profile/profile_mainform"
-"$build/bench/programs/floodsend" "$w" 50000 0.5 &
+"$build/bench/programs/floodsend" "$w" 50000 0.5 2>/dev/null &
+sender=$!
 sleep 0.25
 asked=$(now)
 kill -TERM "$q"
 wait "$q"
 code=$?
 ended=$(echo "$(now) - $asked" | bc)
+wait "$sender"
 saved=no
 grep -q '^left,' "$scratch/profile/profile_mainform" 2>/dev/null && saved=yes
 verdict() { if [ "$1" = 1 ]; then echo "holds"; else echo "MISSED"; fi; }
