@@ -201,7 +201,10 @@ TEST_F(Quellix, AFloodOfRecaptureMessagesCostsLittleAndASigtermStillEndsItAtOnce
   EXPECT_LE(after, usual + 5) << "still busy " << settled << " s after the flood";
   // One capture for each message costs several seconds of CPU time.
   EXPECT_LT(during.ticks - before.ticks, 150) << "ticks of CPU time spent on the flood";
-  EXPECT_LE(later.rsskb, before.rsskb + 1024);
+  // Xlib keeps every event it ever queued for reuse: a loop starved by a busy machine while
+  // the flood comes in keeps a few MB (bench/flood.sh holds the 1 MB target on a quiet one);
+  // a capture for each message grew it by more than 20 MB.
+  EXPECT_LE(later.rsskb, before.rsskb + 8 * 1024);
 
   // The next flood, and a SIGTERM while it is still coming in.
   fs::remove(dir / "profile" / "profile_mainform");
