@@ -19,7 +19,7 @@ std::vector<pid_t>& children() {
 }
 }  // namespace
 
-bool startprocess(const std::string& file, const std::vector<std::string>& args) {
+int startwatchedprocess(const std::string& file, const std::vector<std::string>& args) {
   std::vector<std::string> all;
   all.push_back(file);
   all.insert(all.end(), args.begin(), args.end());
@@ -41,8 +41,24 @@ bool startprocess(const std::string& file, const std::vector<std::string>& args)
   // posix_spawn, not posix_spawnp: the file is named, not looked up.
   int rc = posix_spawn(&pid, file.c_str(), nullptr, &attr, argv.data(), environ);
   posix_spawnattr_destroy(&attr);
-  if (rc != 0) return false;
-  children().push_back(pid);
+  return rc == 0 ? int(pid) : -1;
+}
+
+std::optional<int> watchedprocessended(int pid) {
+  int status = 0;
+  pid_t r;
+  while ((r = waitpid(pid_t(pid), &status, WNOHANG)) < 0 && errno == EINTR) {
+  }
+  // Collected by someone else, or no child of ours: gone without a word about how.
+  if (r < 0) return -1;
+  if (r == 0) return std::nullopt;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+bool startprocess(const std::string& file, const std::vector<std::string>& args) {
+  const int pid = startwatchedprocess(file, args);
+  if (pid < 0) return false;
+  children().push_back(pid_t(pid));
   // A program whose loop does not run still collects the children that ended before.
   reapchildren();
   return true;

@@ -2,6 +2,7 @@
 // through a shell, not waited for.
 #pragma once
 #include "platform/exceptions.h"
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -11,6 +12,12 @@
 // started. Its end is collected by reapchildren, which the event loop runs when
 // a child ends, so it leaves no zombie.
 bool startprocess(const std::string& file, const std::vector<std::string>& args = {});
+// Starts file as startprocess does, but leaves its end to watchedprocessended, so that the caller
+// learns how it ended. The process id; -1 when it did not start.
+int startwatchedprocess(const std::string& file, const std::vector<std::string>& args = {});
+// How a process of startwatchedprocess ended, once it has: its exit code (128 + the signal
+// when one ended it); nullopt while it runs. Never waits.
+std::optional<int> watchedprocessended(int pid);
 // Collects the ends of the children startprocess started that have finished,
 // without waiting; other children of the program are left to whoever started them.
 void reapchildren();

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
+#include <thread>
 
 #include "frameworkfixture.h"
+#include "support/environment.h"
 #include "platform/ui/messages.h"
 
 namespace {
@@ -269,5 +272,43 @@ TEST_F(PrimaryForm, HelpPageOpensWithTheDesktopsOpenerOrSaysWhereItLooked) {
   EXPECT_EQ(opened, (std::vector<std::string>{"xdg-open", application()->HelpFile}));
   EXPECT_TRUE(application()->HelpCommand(HELP_QUIT, 0));
   EXPECT_EQ(boxes.size(), 1u);
+}
+
+// xdg-open without a program for the page (no browser installed) ends with an exit status that
+// says so: then the box names the page. The loop runs on while the opener does.
+TEST_F(PrimaryForm, AnOpenerThatFailsIsReportedWithoutHoldingTheLoop) {
+  trecordingform f;
+  std::ofstream(application()->HelpFile) << "<html><body>help</body></html>";
+  const std::string go = tree.path("go");
+  struct {
+    const char* ending;
+    bool box;
+  } cases[] = {{"exit 0", false}, {"exit 3", true}, {"exit 4", true}, {"kill -9 $$", true}};
+  int n = 0;
+  for (const auto& c : cases) {
+    const std::string bin = "bin" + std::to_string(n++);
+    // It waits for the test's word, so it is surely still running when HelpCommand returns.
+    tree.writeprogram(bin + "/xdg-open", "#!/bin/sh\nwhile [ ! -e '" + go + "' ]; do sleep 0.02; done\n" +
+                                             c.ending + "\n");
+    tenvironment path("PATH", (tree.path(bin) + ":/usr/bin:/bin").c_str());
+    tree.remove("go");
+    boxes.clear();
+    const int timers = loop.timercount();
+    EXPECT_TRUE(application()->HelpCommand(HELP_FINDER, 0)) << c.ending;
+    EXPECT_EQ(loop.timercount(), timers + 1) << "watching the opener";
+    loop.advance(1000);
+    EXPECT_TRUE(boxes.empty()) << c.ending << ": still running";
+    tree.write("go", "");
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (loop.timercount() > timers && std::chrono::steady_clock::now() < end) {
+      loop.advance(250);
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(loop.timercount(), timers) << c.ending << ": the watch ends with the opener";
+    ASSERT_EQ(boxes.size(), c.box ? 1u : 0u) << c.ending;
+    if (c.box) {
+      EXPECT_EQ(boxes[0].text, "ヘルプ ファイル \"" + application()->HelpFile + "\" を開けません (xdg-open)。");
+    }
+  }
 }
 }  // namespace
