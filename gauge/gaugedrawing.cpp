@@ -217,6 +217,29 @@ void tgaugepanel::DrawGauge() {
 
 namespace {
 constexpr int valuemargin1 = 3;
+// The value text keeps this far from the right edge, and from the left one as the title does
+// (times the panel's scale).
+constexpr int textinset1 = 3;
+}  // namespace
+
+std::string tgaugepanel::FittedValue(bool anew, int& width) {
+  const int room = Width() - 2 * textinset1 * FPixelScale;
+  int step = !anew && FValue.size() == FValueStepLength ? FValueStep : 0;
+  std::string text = step == 0 ? FValue : ShorterValue(step);
+  if (text.empty()) {
+    step = 0;
+    text = FValue;
+  }
+  width = gettextwidth(text, *FValueFont);
+  // A figure cut at the left would read as a smaller one: the same figure in a bigger unit instead.
+  for (std::string shorter; width > room && !(shorter = ShorterValue(step + 1)).empty();) {
+    ++step;
+    text = std::move(shorter);
+    width = gettextwidth(text, *FValueFont);
+  }
+  FValueStep = step;
+  FValueStepLength = FValue.size();
+  return text;
 }
 
 // The look's fields beside the panel's state they come from, in one list for taking a look and
@@ -289,13 +312,20 @@ void tgaugepanel::Paint() {
     const bool intact = known && FShown && serial == FShownSerial;
     if (!newvalue && intact) return;
     tcanvas& comp = FCompositionImage->Canvas();
+    const int s = FPixelScale;
+    // One measurement in the steady state: a value as long as the last one tries its form first.
+    int shownwidth = 0;
+    const std::string shown =
+        FittedValue(newbase || !(FComposedLook->value.font == *FValueFont), shownwidth);
+    // The cell, and the descenders of a face that reach past it, end above the frame's bottom
+    // edge (s rows at scale s): "p" and "y" stay whole.
+    const int bottom = h - (FBeveling == blnone ? 0 : s) - FValueFont->DescentOverhang();
+    const int valuey = bottom - gettextheight(shown, *FValueFont);  // the top of the value text's cell
+    // Right-aligned 3 pixels from the edge.
+    const int valuex = w - shownwidth - textinset1 * s;
     // The rows the value text may touch, now and as last drawn: a glyph can reach a row
     // above its cell.
-    const int s = FPixelScale;
-    const int valuey = h - gettextheight(FValue, *FValueFont) + s;  // the top of the value text's cell
-    // Right-aligned 3 pixels from the edge.
-    const int valuex = w - gettextwidth(FValue, *FValueFont) - 3 * s;
-    const int valuetop = FValue.empty() || !FValueVisible ? h : std::max(0, valuey - valuemargin1 * s);
+    const int valuetop = shown.empty() || !FValueVisible ? h : std::max(0, valuey - valuemargin1 * s);
     // What this frame redraws of the composition: all of it, or the value text's part.
     trect band{0, 0, w, h};
     if (newbase) {
@@ -328,10 +358,10 @@ void tgaugepanel::Paint() {
       const auto sameexcepttext = [&](const auto& field, const auto& now) {
         return static_cast<const void*>(&field) == &was.text || field == now;
       };
-      if (VisitValue(was, sameexcepttext) && FValueVisible && !FValue.empty() && !was.text.empty() &&
+      if (VisitValue(was, sameexcepttext) && FValueVisible && !shown.empty() && !FDrawnValue.empty() &&
           valuetop == FValueTop && valuex == FValueLeft) {
         comp.Font().Assign(*FValueFont);
-        if (std::optional<trect> cells = comp.TextChange(valuex, valuey, was.text, FValue))
+        if (std::optional<trect> cells = comp.TextChange(valuex, valuey, FDrawnValue, shown))
           band = intersectrect(*cells, band);
       }
       comp.BitBlt(band.left, band.top, band.width(), band.height(), FBaseImage->Canvas(), band.left, band.top,
@@ -339,7 +369,7 @@ void tgaugepanel::Paint() {
     }
     FValueTop = valuetop;
     FValueLeft = valuex;
-    if (newvalue && !FValue.empty() && FValueVisible) {
+    if (newvalue && !shown.empty() && FValueVisible) {
       comp.Brush().setStyle(bsClear);
       comp.Font().Assign(*FValueFont);
       comp.Font().setColor(FBlinkSignal ? blinkcolor : FValueColor);
@@ -347,7 +377,7 @@ void tgaugepanel::Paint() {
       // in a whole composition, the neighbours' overhangs included.
       const bool part = band.width() < w || band.height() < h;
       if (part) comp.setClipRect(band);
-      comp.TextOut(valuex, valuey, FValue);
+      comp.TextOut(valuex, valuey, shown);
       // The frame lies over the text, as when the whole panel is drawn in one go.
       DrawBevel(comp);
       if (part) comp.ResetClipRect();
@@ -363,6 +393,7 @@ void tgaugepanel::Paint() {
       if (!FComposedLook) FComposedLook = std::make_shared<tgaugelook>();
       if (newbase) VisitBase(FComposedLook->base, take);
       VisitValue(FComposedLook->value, take);
+      FDrawnValue = shown;
     }
 
     if (SurfaceMode) {

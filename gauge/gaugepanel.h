@@ -123,6 +123,9 @@ class tgaugepanel : public tgraphiccontrol {
   virtual void UpdateReading();
   virtual void StartSource() {}
   virtual void StopSource() {}
+  // The value's figure in the next bigger unit (step 1, 2, ...), drawn instead of Value where
+  // that does not fit the panel; empty where there is none.
+  virtual std::string ShorterValue(int) const { return {}; }
 
   // Colours chosen through the setters, and those placed before loading.
   tcolor ChosenTitleColor() const { return FChosenTitleColor; }
@@ -215,6 +218,13 @@ class tgaugepanel : public tgraphiccontrol {
   int FValueTop = 0;
   // Where the composition's value text starts (its font and width stand while its look does).
   int FValueLeft = 0;
+  // The value text the composition shows (Value, or a shorter form of it), and the step of that
+  // form; a value of the same length tries that step first, so that a frame measures one text.
+  std::string FDrawnValue;
+  int FValueStep = 0;
+  std::size_t FValueStepLength = 0;
+  // The text to draw for Value within the panel's width, and its width.
+  std::string FittedValue(bool anew, int& width);
   // The composition stands on the parent's canvas, as of the parent's draw serial.
   bool FShown = false;
   std::uint64_t FShownSerial = 0;

@@ -59,7 +59,7 @@ void tallocatedmemorysizepanel::Paint() {
   Target = kilobytes(ReadSource());
   FMax = kilobytes(ReadTotal());
   FPosition = easetoward(FPosition, Target, EasingDivisor);
-  FValue = kilobytetext(FPosition, "Unknown.");
+  setkilobytevalue(FPosition, "Unknown.");
   std::uint64_t physical = gettotalphysicalmemory();
   // An unknown figure, or no figure for physical memory, is no overload.
   if (FPosition >= 0 && physical > 0 && double(FPosition) >= 1.5 * double(physical / 1024)) {

@@ -32,6 +32,6 @@ void tdiskcachesizepanel::UpdateReading() {
 
 void tdiskcachesizepanel::Paint() {
   FPosition = kilobytes(ReadSource());
-  FValue = isntsystem() ? "Unknown" : kilobytetext(FPosition, "Unknown");
+  setkilobytevalue(isntsystem() ? -1 : FPosition, "Unknown");
   tmonitorpanel::Paint();
 }

@@ -70,6 +70,6 @@ void tfreememorysizepanel::Paint() {
   Target = kilobytes(ReadSource());
   FMax = kilobytes(ReadTotal()) / 4;
   FPosition = easetoward(FPosition, Target, EasingDivisor);
-  FValue = kilobytetext(FPosition, "Unknown");
+  setkilobytevalue(FPosition, "Unknown");
   tmonitorpanel::Paint();
 }

@@ -41,3 +41,9 @@ std::string kilobytetext(std::int32_t kb, const char* unknowntext) {
   if (kb < 0) return unknowntext;
   return separatethousands(std::to_string(kb)) + "KB";
 }
+
+std::string tmonitorpanel::ShorterValue(int step) const {
+  // Only while the value is the figure's own text: a panel that wrote another keeps it.
+  if (FValueKilobytes < 0 || FValue != kilobytetext(FValueKilobytes, "")) return {};
+  return kilobytesinunit(FValueKilobytes, step);
+}

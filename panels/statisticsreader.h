@@ -45,8 +45,15 @@ std::string kilobytetext(std::int32_t kb, const char* unknowntext);
 class tmonitorpanel : public tgaugepanel {
  public:
   using tgaugepanel::tgaugepanel;
+  // A kilobyte value too wide for the panel is drawn in megabytes, then gigabytes.
+  std::string ShorterValue(int step) const override;
 
  protected:
+  // The value text of a figure in kilobytes (the unknown text for a negative one).
+  void setkilobytevalue(std::int32_t kb, const char* unknowntext) {
+    FValue = kilobytetext(kb, unknowntext);
+    FValueKilobytes = kb;
+  }
   // Written to the fields, without a repaint.
   void showalarm(bool& alarm) {
     alarm = true;
@@ -58,4 +65,7 @@ class tmonitorpanel : public tgaugepanel {
     FTitleColor = FChosenTitleColor;
     FValueColor = FChosenValueColor;
   }
+
+ private:
+  std::int32_t FValueKilobytes = -1;
 };

@@ -35,7 +35,7 @@ void tswapfilesizepanel::UpdateReading() {
 
 void tswapfilesizepanel::Paint() {
   FPosition = kilobytes(ReadSource());
-  FValue = kilobytetext(FPosition, "Unknown");
+  setkilobytevalue(FPosition, "Unknown");
   std::uint64_t physical = gettotalphysicalmemory();
   double threshold = double(physical / 1024) / 2.0;
   // Without a figure for physical memory there is nothing to compare with.

@@ -17,6 +17,14 @@ std::string separatethousands(const std::string& digits) {
   return result;
 }
 
+std::string kilobytesinunit(std::int64_t kb, int unit) {
+  if (kb < 0) return {};
+  if (unit == 1) return separatethousands(std::to_string((kb + 512) / 1024)) + "MB";
+  if (unit != 2) return {};
+  const std::int64_t tenths = (kb * 10 + 524288) / 1048576;
+  return separatethousands(std::to_string(tenths / 10)) + "." + std::to_string(tenths % 10) + "GB";
+}
+
 int splittext(const std::string& text, char delim, tfieldarray& fields, int limit) {
   if (text.find(delim) == std::string::npos) {
     fields[0] = text;

@@ -14,6 +14,9 @@ struct thmstext {
 using tfieldarray = std::array<std::string, 24>;
 
 std::string separatethousands(const std::string& digits);
+// A figure of kilobytes in a bigger unit, rounded: unit 1 "15,242MB", unit 2 "14.9GB" (one
+// decimal); empty for a negative figure or another unit.
+std::string kilobytesinunit(std::int64_t kb, int unit);
 // Cuts text at delim into fields; limit -1 or the index of the last field to fill.
 int splittext(const std::string& text, char delim, tfieldarray& fields, int limit);
 std::string getfield(const std::string& text, int n);

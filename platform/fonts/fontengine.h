@@ -51,6 +51,7 @@ struct tfontstrike {
   int avecharwidth = 0, maxcharwidth = 0;
   int underlinepos = 0;         // below the baseline, top row of the line
   int underlinethickness = 1;
+  mutable int descentoverhang = -1;  // tfont::DescentOverhang, -1 until worked out
   int strikeoutpos = 0;         // above the baseline, top row of the line
   std::string family, file;
 

@@ -57,6 +57,20 @@ void tfont::Assign(const tfont& other) {
   if (!strike_ && samestrike) strike_ = kept;
 }
 
+int tfont::DescentOverhang() const {
+  const tfontstrike& s = strike();
+  if (s.descentoverhang < 0) {
+    int below = s.descent;
+    if (s.primary)
+      for (char32_t c = 0x21; c < 0x7F; ++c) {
+        const draw::tglyph& g = s.glyph(c);
+        if (g.height > 0) below = std::max(below, g.height - g.top);
+      }
+    s.descentoverhang = below - s.descent;
+  }
+  return s.descentoverhang;
+}
+
 std::string tfont::FaceFamily() const { return strike().family; }
 
 std::string tfont::FaceFile() const { return strike().file; }

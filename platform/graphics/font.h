@@ -46,6 +46,10 @@ class tfont {
   // The file of that face.
   std::string FaceFile() const;
 
+  // Rows by which the glyphs of printable ASCII reach below the cell (a face whose descenders
+  // pass its declared descent); 0 for most faces. Worked out once per strike.
+  int DescentOverhang() const;
+
   // The resolved strike, looked up once per change of name, height or style.
   const tfontstrike& strike() const;
 

@@ -201,7 +201,8 @@ TEST_F(gaugedrawing, ValueSitsAtTheBottomRightAndCentreInTheMiddle) {
   int vw = gettextwidth("1,234 KB", p->ValueFont()), vh = gettextheight("1,234 KB", p->ValueFont());
   ASSERT_GT(vw, 10);
   ASSERT_GT(vh, 5);
-  auto value = withtext(bg, p->ValueFont(), 0x008000, 73 - vw - 3, 30 - vh + 1, "1,234 KB");
+  // Without a frame the cell ends at the bottom edge.
+  auto value = withtext(bg, p->ValueFont(), 0x008000, 73 - vw - 3, 30 - vh, "1,234 KB");
   ASSERT_GT(differing(*value, bg), 20);
   EXPECT_EQ(differing(p->CompositionImage(), *value), 0);
 
@@ -235,10 +236,125 @@ TEST_F(gaugedrawing, HiddenOrEmptyTextsAreNotDrawnAndBlinkingIsRed) {
   p->setValueVisible(true);
   p->setValueColor(0x008000);
   int vw = gettextwidth("12 KB", p->ValueFont()), vh = gettextheight("12 KB", p->ValueFont());
-  auto both = withtext(*red, p->ValueFont(), clRed, 73 - vw - 3, 30 - vh + 1, "12 KB");
+  auto both = withtext(*red, p->ValueFont(), clRed, 73 - vw - 3, 30 - vh, "12 KB");
   EXPECT_EQ(differing(p->CompositionImage(), *both), 0);
   p->setBlinkSignal(false);
   EXPECT_NE(differing(p->CompositionImage(), *both), 0);
+}
+
+namespace {
+// The rows and columns where two pictures differ: the ink of what one has more.
+trect inkbetween(const tbitmap& a, const tbitmap& b) {
+  trect r{a.Width(), a.Height(), -1, -1};
+  for (int y = 0; y < a.Height(); ++y)
+    for (int x = 0; x < a.Width(); ++x)
+      if (px(a, x, y) != px(b, x, y)) r = {std::min(r.left, x), std::min(r.top, y), std::max(r.right, x + 1),
+                                            std::max(r.bottom, y + 1)};
+  return r;
+}
+
+// A panel whose figure has shorter forms, as a memory panel's kilobytes have.
+class tunitpanel : public tcountingpanel {
+ public:
+  using tcountingpanel::tcountingpanel;
+  std::vector<std::string> shorter;
+  std::string ShorterValue(int step) const override {
+    return step >= 1 && step <= int(shorter.size()) ? shorter[std::size_t(step - 1)] : std::string();
+  }
+};
+}  // namespace
+
+// Descenders ("1fps", "Busy") stay whole inside every frame, in the real fonts at every size:
+// the text's ink in the panel is all of the text's ink, and none of it lies on the frame.
+TEST_F(gaugedrawing, DescendersOfTheValueStayInsideTheFrame) {
+  const std::string text = "1fps Busy,gjq";
+  struct tfontcase {
+    const char* name;
+    int height;
+  } fonts[] = {{"Arial", -9}, {"Arial", -11}, {"Arial", -13}, {"Arial", -16}, {"Arial", 14},
+               {"ＭＳ Ｐゴシック", -12}, {"Courier New", -11}};
+  int n = 0;
+  for (tbevelingtype bevel : {blnone, blsingle, bldouble})
+    for (const auto& f : fonts) {
+      auto* p = newpanel("descent" + std::to_string(n++), 10, 20);
+      p->setTransparentBackground(false);
+      p->setTransparentForeground(false);
+      p->setBeveling(bevel);
+      p->setGaugeVisible(false);
+      p->endloading();
+      tfont font = p->ValueFont();
+      font.setName(f.name);
+      font.setHeight(f.height);
+      p->setValueFont(font);
+      p->setValueColor(clBlack);
+      p->setValue("");
+      tbitmap bare;
+      bare.Assign(const_cast<tbitmap*>(&p->CompositionImage()));
+      p->setValue(text);
+      const trect inpanel = inkbetween(p->CompositionImage(), bare);
+      // The same text alone on a canvas with room all round.
+      tbitmap blank, alone;
+      blank.setSize(200, 60);
+      blank.Canvas().Brush().setColor(clWhite);
+      blank.Canvas().FillRect({0, 0, 200, 60});
+      alone.Assign(&blank);
+      alone.Canvas().Font().Assign(font);
+      alone.Canvas().Brush().setStyle(bsClear);
+      alone.Canvas().TextOut(10, 10, text);
+      const trect whole = inkbetween(alone, blank);
+      const std::string what = std::string(f.name) + " " + std::to_string(f.height) + " bevel " + std::to_string(bevel);
+      ASSERT_GT(whole.height(), 4) << what;
+      const int framebottom = bevel == blnone ? 30 : 29;  // the frame's bottom row is 29
+      EXPECT_LE(inpanel.bottom, framebottom) << what;
+      EXPECT_EQ(inpanel.height(), whole.height())
+          << what << ": rows of the text lost; in the panel " << inpanel.top << ".." << inpanel.bottom << ", alone "
+          << whole.top - 10 << ".." << whole.bottom - 10 << " of a cell of " << gettextheight(text, font);
+      delete p;
+    }
+}
+
+// A value too wide for its panel is drawn as the same figure in a bigger unit, never cut at the
+// left, where it would read as a smaller figure; one that fits is drawn as it is.
+TEST_F(gaugedrawing, AValueTooWideIsDrawnInABiggerUnitInsteadOfCut) {
+  auto* p = newpanel<tunitpanel>("units", 10, 20);
+  p->setTransparentBackground(false);
+  p->setTransparentForeground(false);
+  p->setBeveling(blnone);
+  p->setGaugeVisible(false);
+  p->endloading();
+  const tbitmap& bg = p->BackgroundImage();
+  const tfont& font = p->ValueFont();
+  auto drawn = [&](const std::string& text) {
+    return withtext(bg, font, p->ValueColor(), 73 - gettextwidth(text, font) - 3,
+                    30 - gettextheight(text, font), text);
+  };
+  struct tcase {
+    std::string value;
+    std::vector<std::string> shorter;
+    std::string shown;
+  } cases[] = {
+      {"1,234KB", {"1MB", "0.0GB"}, "1,234KB"},
+      {"15,608,314KB", {"15,242MB", "14.9GB"}, "15,242MB"},
+      {"2,147,483,647KB", {"2,097,152MB", "2,048.0GB"}, "2,097,152MB"},
+      {"15,608,314KB", {"15,242,15,242,15,242MB", "14.9GB"}, "14.9GB"},
+      {"888,888,888,888,888KB", {}, "888,888,888,888,888KB"},  // no shorter form: as it is
+      {"1,234KB", {"1MB", "0.0GB"}, "1,234KB"},             // and back when it fits again
+  };
+  ASSERT_GT(gettextwidth("15,608,314KB", font), 73 - 6) << "the case needs a figure wider than the panel";
+  ASSERT_LE(gettextwidth("15,242MB", font), 73 - 6);
+  ASSERT_LE(gettextwidth("2,097,152MB", font), 73 - 6);
+  for (const auto& c : cases) {
+    p->shorter = c.shorter;
+    p->setValue(c.value);
+    EXPECT_EQ(p->Value(), c.value) << "the value itself stays";
+    EXPECT_EQ(differing(p->CompositionImage(), *drawn(c.shown)), 0)
+        << c.value << " shown as " << c.shown << " (" << gettextwidth(c.shown, font) << " pixels wide)";
+  }
+  // Figures of one length change by their digits alone, and stay in the unit that fits.
+  p->shorter = {"15,243MB", "14.9GB"};
+  p->setValue("15,608,999KB");
+  EXPECT_EQ(differing(p->CompositionImage(), *drawn("15,243MB")), 0);
+  EXPECT_EQ(differing(p->CompositionImage(), *drawn("15,243MB")), 0);
 }
 
 // Whether each pixel of the composition shows the gauge colouring (true) or

@@ -2,6 +2,7 @@
 #include "panels/diskcachesizepanel.h"
 #include "panels/freememorysizepanel.h"
 #include "panels/swapfilesizepanel.h"
+#include "panels/memoryeasing.h"
 #include "panelfixture.h"
 
 namespace {
@@ -45,6 +46,46 @@ TEST_F(memory, FreeEasesTowardItsTargetAndNeverPassesIt) {
   EXPECT_EQ(p->Value(), "1,000KB");
   // A quarter of physical memory plus swap in use.
   EXPECT_EQ(p->Max(), (65536 + 2000) / 4);
+}
+
+// The starting divisors make the first paints jump; the main window's measured frame rate
+// (at least 1) paces them from then on.
+TEST_F(memory, EasingDivisorsStartAtMinusOneAndOne) {
+  auto* f = newpanel<tfreememorysizepanel>("freememorysizepanel");
+  auto* a = newpanel<tallocatedmemorysizepanel>("allocatedmemorysizepanel");
+  EXPECT_EQ(f->EasingDivisor, -1);
+  EXPECT_EQ(a->EasingDivisor, 1);
+  struct {
+    std::int32_t position, target, divisor, next;
+  } cases[] = {{0, 1000, -1, 1000}, {0, 1000, 1, 1000}, {0, 1000, 30, 33}, {33, 1000, 30, 65},
+               {1000, 0, 30, 967},  {990, 1000, 30, 991}, {1000, 1000, 30, 1000}, {5, 1000, 0, 1000},
+               {-1, 1000, 30, 1000}, {1000, -1, 30, -1}};
+  for (const auto& c : cases)
+    EXPECT_EQ(easetoward(c.position, c.target, c.divisor), c.next) << c.position << " to " << c.target << " by "
+                                                                    << c.divisor;
+}
+
+// Position, alarms and the value stay in kilobytes; only a panel too narrow for the figure draws
+// it in a bigger unit.
+TEST_F(memory, KilobyteValuesHaveShorterFormsInBiggerUnits) {
+  sys.stats.set("VMM\\cpgFree", 15608314 * KB);
+  auto* f = loadedpanel<tfreememorysizepanel>("freememorysizepanel");
+  f->Paint();
+  EXPECT_EQ(f->Position(), 15608314);
+  EXPECT_EQ(f->Value(), "15,608,314KB");
+  EXPECT_EQ(f->ShorterValue(1), "15,242MB");
+  EXPECT_EQ(f->ShorterValue(2), "14.9GB");
+  EXPECT_EQ(f->ShorterValue(3), "");
+  sys.stats.remove("VMM\\cpgFree");
+  f->Paint();
+  EXPECT_EQ(f->Value(), "Unknown");
+  EXPECT_EQ(f->ShorterValue(1), "");
+  auto* a = loadedpanel<tallocatedmemorysizepanel>("allocatedmemorysizepanel");
+  sys.stats.set("VMM\\cpgCommit", 3784052 * KB);
+  a->Paint();
+  EXPECT_EQ(a->Value(), "3,784,052KB");
+  EXPECT_EQ(a->ShorterValue(1), "3,695MB");
+  EXPECT_EQ(a->ShorterValue(2), "3.6GB");
 }
 
 TEST_F(memory, FreeJumpsAtFirstAndCountsTheCacheWhenAsked) {

@@ -1,7 +1,9 @@
 #include <algorithm>
 
+#include "panels/allocatedmemorysizepanel.h"
 #include "panels/batteryrestpanel.h"
 #include "panels/cpuloadpanel.h"
+#include "panels/freememorysizepanel.h"
 #include "panels/freesystemresourcepanel.h"
 #include "panels/passedtimepanel.h"
 #include "panels/threadcountpanel.h"
@@ -106,11 +108,15 @@ TEST_F(MainForm, FrameRateGaugeWaitsThenShowsTheMeasuredRate) {
   EXPECT_EQ(form->fpspanel->Position(), 5);
   // The measured rate paces the easing of three panels.
   EXPECT_EQ(form->cpuloadpanel->EasingDivisor, 5);
+  EXPECT_EQ(form->allocatedmemorysizepanel->EasingDivisor, 5);
+  EXPECT_EQ(form->freememorysizepanel->EasingDivisor, 5);
   // A stopped fast timer measures 1, never 0.
   form->panelcontroltimer->setEnabled(false);
   loop.advance(2000);
   EXPECT_EQ(form->framerate, 1);
   EXPECT_EQ(form->fpspanel->Value(), "1fps");
+  EXPECT_EQ(form->allocatedmemorysizepanel->EasingDivisor, 1);
+  EXPECT_EQ(form->freememorysizepanel->EasingDivisor, 1);
 }
 
 TEST_F(MainForm, FastAndSlowTicksReadTheirOwnPanelsInOrder) {

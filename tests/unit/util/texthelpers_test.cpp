@@ -9,6 +9,19 @@ TEST(Separatethousands, GroupsFromTheRight) {
   for (auto [in, out] : cases) EXPECT_EQ(separatethousands(in), out) << in;
 }
 
+// The same figure in a bigger unit, rounded to the nearest.
+TEST(Kilobytesinunit, MegabytesAndGigabytesOfAKilobyteFigure) {
+  const struct {
+    std::int64_t kb;
+    int unit;
+    const char* text;
+  } cases[] = {{15608314, 1, "15,242MB"}, {15608314, 2, "14.9GB"}, {3784052, 1, "3,695MB"}, {3784052, 2, "3.6GB"},
+               {511, 1, "0MB"},           {512, 1, "1MB"},         {1048576, 2, "1.0GB"},  {1101005, 2, "1.1GB"},
+               {2147483647, 1, "2,097,152MB"}, {2147483647, 2, "2,048.0GB"}, {0, 2, "0.0GB"},
+               {-1, 1, ""},               {15608314, 0, ""},       {15608314, 3, ""}};
+  for (const auto& c : cases) EXPECT_EQ(kilobytesinunit(c.kb, c.unit), c.text) << c.kb << " in unit " << c.unit;
+}
+
 TEST(Splittext, LimitsAndEmptyFields) {
   tfieldarray f;
   EXPECT_EQ(splittext("a,b,c", ',', f, -1), 3);
