@@ -410,6 +410,7 @@ TEST_F(UnderACompositor, EveryLookComposedOverTheDesktopIsTheSnapshotLook) {
   };
   for (const tlook& look : looks) {
     SCOPED_TRACE(look.name);
+    panels.clear();  // the last look's panels went with its window
     auto f = make(false, true);
     for (tgaugepanel* p : panels) {
       p->setTransparentBackground(look.background);
