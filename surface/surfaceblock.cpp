@@ -1,7 +1,6 @@
 #include "surface/surfaceblock.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "platform/os/sharedmemory.h"
 
@@ -20,13 +19,13 @@ void tsurfaceblock::release() { block_.reset(); }
 
 std::uint8_t* tsurfaceblock::view() const { return block_ ? block_->data() : nullptr; }
 
-std::size_t tsurfaceblock::size() const { return block_ ? block_->size() : 0; }
+std::size_t tsurfaceblock::size() const { return block_ ? block_->currentsize() : 0; }
 
 std::size_t tsurfaceblock::copyfrom(const std::uint8_t* bits, std::size_t count) {
   if (!mapped() || !bits) return 0;
-  std::size_t n = std::min(count, size());
-  std::memcpy(view(), bits, n);
-  return n;
+  // Through the descriptor, not the view: another process of the user can cut the
+  // block down at any moment, and a copy into the view past its end is SIGBUS.
+  return block_->write(0, bits, count);
 }
 
 tpoint unpacksurfacesize(std::intptr_t lparam) {

@@ -48,10 +48,13 @@ class tsurfaceblock {
   bool create(const std::string& name, std::size_t size);
   void release();
   bool mapped() const { return view() != nullptr; }
+  // The mapping, for looking only: writing through it faults once another
+  // process has cut the block down.
   std::uint8_t* view() const;
-  // What the block really holds.
+  // What the block really holds now.
   std::size_t size() const;
-  // Copies at most size() bytes of the picture; answers the count copied.
+  // Copies at most size() bytes of the picture, never past the block's end
+  // as it is at that moment; answers the count copied.
   std::size_t copyfrom(const std::uint8_t* bits, std::size_t count);
 
  private:

@@ -15,9 +15,11 @@ void rewriteblock(tsharedmemory& block, const std::string& text) {
   if (block.size() < handleblocksize) return;
   std::size_t n = text.size() < handleblocksize - 1 ? text.size() : handleblocksize - 1;
   // A block taken over from a crashed owner may hold anything: the NUL comes right after the text.
-  // The text goes first, so that a reader meanwhile never finds the block empty.
-  std::memcpy(block.data(), text.data(), n);
-  std::memset(block.data() + n, 0, handleblocksize - n);
+  char bytes[handleblocksize] = {};
+  std::memcpy(bytes, text.data(), n);
+  // Through the descriptor, as one write from the front: another process may cut the block
+  // down meanwhile, and a reader meanwhile finds the text before the zeros, never an empty block.
+  block.write(0, bytes, handleblocksize);
 }
 
 std::unique_ptr<tsharedmemory> publishhandle(const std::string& name, hwnd handle) {

@@ -60,11 +60,12 @@ bool parsedecimal(const std::string& s, std::int64_t& v) {
 bool readblocktext(const std::string& name, std::string& text) {
   auto block = tsharedmemory::open(name);
   if (!block) return false;
-  std::size_t n = block->size() < handleblocksize - 1 ? block->size() : handleblocksize - 1;
-  const std::uint8_t* data = block->data();
+  // Read through the descriptor: the writer may cut the block down while it is read.
+  char data[handleblocksize - 1];
+  std::size_t n = block->read(0, data, sizeof data);
   std::size_t len = 0;
   while (len < n && data[len] != 0) ++len;
-  text.assign(reinterpret_cast<const char*>(data), len);
+  text.assign(data, len);
   return true;
 }
 
@@ -184,8 +185,10 @@ void writelog(const std::string& line) {
   for (int i = 0; i < logconsoleslots; ++i) {
     hwnd slot = tohandle(c.slots[std::size_t(i)]);
     // A slot that names no window cannot carry the line: claiming it would
-    // lose the line while a later slot is free.
-    if (!ws.iswindow(slot)) continue;
+    // lose the line while a later slot is free. Any process can write the
+    // console's blocks: only a window of the console's own client is a slot,
+    // never the root or another program's window, whose caption we would overwrite.
+    if (!ws.sameclient(slot, console) || !ws.iswindow(slot)) continue;
     if (!ws.getwindowtext(slot, 255).empty()) continue;
     if (!ws.setwindowtext(slot, line)) continue;
     ws.postmessage(console, FM_LOGLINE, std::uintptr_t(i), 0);

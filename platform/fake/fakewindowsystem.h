@@ -50,6 +50,10 @@ class tfakewindowsystem : public twindowsystem {
   hwnd getforegroundwindow() override { return foreground_; }
   bool setforegroundwindow(hwnd w) override;
   int getwindowprocessid(hwnd w) override;
+  // One client per span of clientspan handles (an X server's resource-id mask
+  // of 21 bits): createwindow's windows are all one client's.
+  bool sameclient(hwnd a, hwnd b) override { return a && b && a / clientspan == b / clientspan; }
+  static constexpr hwnd clientspan = 0x200000;
   tpoint getcursorpos() override { return cursor_; }
   // A registered handle that is not yet a window becomes one (hidden, no caption).
   void registerreceiver(hwnd w, tmessagereceiver* r) override;

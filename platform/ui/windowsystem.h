@@ -56,6 +56,10 @@ class twindowsystem {
   virtual bool setforegroundwindow(hwnd w) = 0;
   // The process that says it owns the window; 0 when unknown.
   virtual int getwindowprocessid(hwnd w) = 0;
+  // Both windows were made by one client of the display (their ids share
+  // that client's resource-id base) and neither is a root window. Says
+  // nothing about whether they still exist.
+  virtual bool sameclient(hwnd a, hwnd b) = 0;
   // The pointer's position on the screen.
   virtual tpoint getcursorpos() = 0;
 

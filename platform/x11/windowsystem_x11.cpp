@@ -193,6 +193,17 @@ class tx11windowsystem : public twindowsystem {
     return int(pid);
   }
 
+  bool sameclient(hwnd a, hwnd b) override {
+    Display* d = display();
+    if (!d || a == 0 || b == 0) return false;
+    for (int i = 0; i < ScreenCount(d); ++i)
+      if (a == RootWindow(d, i) || b == RootWindow(d, i)) return false;
+    // The server gives every client the same number of low id bits to count
+    // in: what lies above them names the client.
+    const XID mask = reinterpret_cast<_XPrivDisplay>(d)->private4;  // the connection's resource_mask
+    return (a & ~hwnd(mask)) == (b & ~hwnd(mask));
+  }
+
   tpoint getcursorpos() override {
     Display* d = display();
     if (!d) return {};

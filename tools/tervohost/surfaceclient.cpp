@@ -15,6 +15,8 @@ void tsurfaceclient::created(int width, int height) {
   block_ = tsharedmemory::open(sharedname_ + "Surface");
   width_ = width;
   height_ = height;
+  last_.clear();
+  pictureschanged();
   trect r;
   if (!placed_ && windowsystem().getwindowrect(window(), r)) place_ = {r.left, r.top};
   placed_ = true;
@@ -27,23 +29,26 @@ void tsurfaceclient::released() {
 
 bool tsurfaceclient::pictureschanged() {
   if (!shown()) return false;
-  std::size_t n = std::min(block_->currentsize(), surfacestride(width_) * std::size_t(height_));
-  const std::uint8_t* bits = block_->data();
-  if (last_.size() == n && std::equal(last_.begin(), last_.end(), bits)) return false;
-  last_.assign(bits, bits + n);
+  // Read through the descriptor into memory of our own: the client can cut its block down at any
+  // moment, and a read of its mapping past the new end would kill the host with SIGBUS.
+  std::size_t want = std::size_t(surfacestride(width_)) * std::size_t(height_);
+  next_.resize(want);
+  next_.resize(block_->read(0, next_.data(), want));
+  if (next_ == last_) return false;
+  last_.swap(next_);
   return true;
 }
 
 void tsurfaceclient::draw(tcanvas& canvas, int x, int y) const {
   if (!shown()) return;
   std::size_t stride = surfacestride(width_);
-  // The client may have cut the block down since it was opened: only what it holds now is read.
-  std::size_t rows = block_->currentsize() / stride;
+  // Only the rows of the last reading: a block cut down holds fewer.
+  std::size_t rows = last_.size() / stride;
   if (rows > std::size_t(height_)) rows = std::size_t(height_);
   if (rows == 0) return;
   // The block's first row is the picture's bottom row: a short block holds the bottom rows.
   tpixelview picture;
-  picture.bits = block_->data();
+  picture.bits = const_cast<std::uint8_t*>(last_.data());  // only read: the copy is the source
   picture.width = width_;
   picture.height = int(rows);
   picture.bitcount = 24;

@@ -32,12 +32,15 @@ class tsurfaceclient {
   bool shown() const { return block_ != nullptr && width_ > 0 && height_ > 0; }
   // Where the picture lies on the screen.
   trect bounds() const { return {place_.x, place_.y, place_.x + width_, place_.y + height_}; }
-  // Draws the picture with its top-left corner at (x, y) of the canvas.
-  // Never reads past what the block holds now: rows the block lacks stay as they were.
+  // Draws the picture as last read, with its top-left corner at (x, y) of the
+  // canvas: rows a cut-down block lacked stay as they were.
   void draw(tcanvas& canvas, int x, int y) const;
-  // True when the block holds another picture than at the last call: an
-  // unchanged picture need not be put on screen again.
+  // Reads the block again, at most the announced stride x height bytes and
+  // never past its end at that moment; true when it holds another picture
+  // than at the last reading, which then needs putting on screen.
   bool pictureschanged();
+  // The bytes of the last reading.
+  const std::vector<std::uint8_t>& picture() const { return last_; }
 
  private:
   std::string sharedname_;
@@ -45,5 +48,5 @@ class tsurfaceclient {
   int width_ = 0, height_ = 0;
   tpoint place_;
   bool placed_ = false;
-  std::vector<std::uint8_t> last_;
+  std::vector<std::uint8_t> last_, next_;
 };

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "platform/os/sharedmemory.h"
@@ -51,6 +54,27 @@ TEST(SurfaceBlock, NeverCopiesMoreThanTheBlockHolds) {
   EXPECT_EQ(block.copyfrom(picture.data(), picture.size()), 300u);
   EXPECT_EQ(block.copyfrom(picture.data(), 12), 12u);
   EXPECT_EQ(block.copyfrom(nullptr, 12), 0u);
+}
+
+// Any process of the user can cut the block down while the client writes it
+// (truncate on /dev/shm): the copy then reaches no further than the block.
+TEST(SurfaceBlock, ABlockCutDownByAnotherProcessIsWrittenOnlyAsFarAsItReaches) {
+  tsurfaceblock block;
+  ASSERT_TRUE(block.create("QuellixSurface", 20000));
+  const std::string file = "/dev/shm" + tsharedmemory::systemname("QuellixSurface");
+  std::vector<std::uint8_t> picture(20000, 0x3C);
+  for (std::size_t cut : {std::size_t(100), std::size_t(0), std::size_t(4097)}) {
+    std::filesystem::resize_file(file, cut);
+    EXPECT_EQ(block.size(), cut);
+    EXPECT_EQ(block.copyfrom(picture.data(), picture.size()), cut) << cut;
+    // Never grown back: the host sees the short block.
+    EXPECT_EQ(std::filesystem::file_size(file), cut);
+  }
+  auto host = tsharedmemory::open("QuellixSurface");
+  ASSERT_NE(host, nullptr);
+  std::vector<std::uint8_t> seen(5000, 0);
+  EXPECT_EQ(host->read(0, seen.data(), seen.size()), 4097u);
+  EXPECT_EQ(std::count(seen.begin(), seen.begin() + 4097, 0x3C), 4097);
 }
 
 TEST(SurfaceBlock, ABlockLeftBehindUnderTheNameIsTakenOverAtItsRealSize) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "platform/ui/messages.h"
 #include "surface/bitmapex.h"
@@ -213,6 +214,22 @@ TEST_F(TransparentPrimaryForm, TheRefreshCopiesThePictureAndNeverMoreThanTheBloc
   f->surfacemapping.release();
   f->surfacemapped = true;
   f->copysurface();
+}
+
+TEST_F(TransparentPrimaryForm, ALargerBlockAnotherHolderKeepsGetsThePictureAndNothingMore) {
+  // Another holder keeps a larger block under the name: the form shares it at its real size.
+  auto left = tsharedmemory::create("QuellixSurface", 20000);
+  ASSERT_NE(left, nullptr);
+  std::vector<std::uint8_t> marks(20000, 0xEE);
+  ASSERT_EQ(left->write(0, marks.data(), marks.size()), marks.size());
+  auto f = make(true);
+  ASSERT_EQ(f->surfacesize, 9000);
+  ASSERT_EQ(f->surfacemapping.size(), 20000u);
+  f->copysurface();
+  std::vector<std::uint8_t> now(20000);
+  ASSERT_EQ(left->read(0, now.data(), now.size()), now.size());
+  EXPECT_EQ(std::memcmp(now.data(), f->surface->Bits(), 9000), 0);
+  EXPECT_EQ(std::count(now.begin() + 9000, now.end(), 0xEE), 11000) << "bytes past the picture were written";
 }
 
 TEST_F(TransparentPrimaryForm, WithoutAHostTheMessagesGoNowhereAndTheBlockIsKept) {

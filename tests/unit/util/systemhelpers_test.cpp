@@ -227,6 +227,25 @@ TEST_F(logconsole, ASlotThatIsNoWindowIsPassedOver) {
   EXPECT_EQ(ws.messagesto(console)[0].wparam, 2u);
 }
 
+// Any process can write the console's blocks: a slot that is no window of the
+// console's own client (the root, another program's window) is never written.
+TEST_F(logconsole, OnlyWindowsOfTheConsolesClientAreSlots) {
+  struct tnone : tmessagereceiver {
+    std::intptr_t receivemessage(unsigned, std::uintptr_t, std::intptr_t) override { return 0; }
+  } other;
+  const hwnd foreign = (console / tfakewindowsystem::clientspan + 3) * tfakewindowsystem::clientspan + 1;
+  ws.registerreceiver(foreign, &other);
+  ASSERT_TRUE(ws.iswindow(foreign));
+  setface((std::to_string(foreign) + "," + std::to_string(slots[1])).c_str());
+  connectlogconsole();
+  writelog("{Quellix} - Boot up");
+  EXPECT_EQ(ws.getwindowtext(foreign), "");
+  EXPECT_EQ(ws.getwindowtext(slots[1]), "{Quellix} - Boot up");
+  ASSERT_EQ(ws.messagesto(console).size(), 1u);
+  EXPECT_EQ(ws.messagesto(console)[0].wparam, 1u);
+  ws.unregisterreceiver(foreign);
+}
+
 struct trecorder : tmessagereceiver {
   std::vector<unsigned> got;
   bool throws = false;

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/os/process.h"
 
@@ -30,6 +32,52 @@ TEST(sharedmemory, PerUserPrivateAndUnlinkedByItsCreator) {
     EXPECT_EQ(reader->data()[3], 'q');
   }
   EXPECT_FALSE(tsharedmemory::open(n));
+}
+
+// Another process of the user can cut a block down at any moment; reads and
+// writes through the block go only as far as it reaches then, and never grow it.
+TEST(sharedmemory, ReadAndWriteStopAtTheEndTheObjectHasNow) {
+  std::string n = "CutTest" + std::to_string(currentprocessid());
+  auto b = tsharedmemory::create(n, 9000);
+  ASSERT_TRUE(b);
+  const std::string file = "/dev/shm" + tsharedmemory::systemname(n);
+  std::vector<std::uint8_t> bytes(9000, 0x61), back(9000, 0);
+  EXPECT_EQ(b->write(0, bytes.data(), bytes.size()), 9000u);
+  struct {
+    std::size_t cut, offset, moved;
+  } table[] = {{100, 0, 100}, {100, 60, 40}, {100, 100, 0}, {0, 0, 0}, {5000, 4096, 904}};
+  for (const auto& row : table) {
+    std::filesystem::resize_file(file, row.cut);
+    EXPECT_EQ(b->currentsize(), row.cut);
+    EXPECT_EQ(b->write(row.offset, bytes.data(), bytes.size()), row.moved) << row.cut << " at " << row.offset;
+    EXPECT_EQ(b->read(row.offset, back.data(), back.size()), row.moved) << row.cut << " at " << row.offset;
+    EXPECT_EQ(std::filesystem::file_size(file), row.cut) << "the write grew the block";
+  }
+  EXPECT_EQ(std::count(back.begin(), back.begin() + 904, 0x61), 904);
+}
+
+// Two holders of one name (a second copy of a program under another name): the
+// block lives until the last of them closes it, whichever closes first.
+TEST(sharedmemory, ABlockLivesUntilItsLastHolderClosesIt) {
+  std::string n = "HoldersTest" + std::to_string(currentprocessid());
+  for (bool firstgoesfirst : {true, false}) {
+    auto first = tsharedmemory::create(n, 256);
+    ASSERT_TRUE(first);
+    ASSERT_EQ(first->write(0, "42", 3), 3u);
+    auto second = tsharedmemory::create(n, 256);
+    ASSERT_TRUE(second);
+    char seen[3] = {};
+    EXPECT_EQ(second->read(0, seen, 3), 3u);
+    EXPECT_STREQ(seen, "42") << "a block a live holder has is shared";
+    (firstgoesfirst ? first : second).reset();
+    auto reader = tsharedmemory::open(n);
+    ASSERT_TRUE(reader) << "the name went while a holder still had the block";
+    EXPECT_EQ(reader->read(0, seen, 3), 3u);
+    reader.reset();
+    (firstgoesfirst ? second : first).reset();
+    EXPECT_FALSE(tsharedmemory::open(n));
+    EXPECT_FALSE(std::filesystem::exists("/dev/shm" + tsharedmemory::systemname(n)));
+  }
 }
 
 TEST(sharedmemory, NamesCannotLeaveTheirFolder) {
