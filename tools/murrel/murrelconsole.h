@@ -24,6 +24,8 @@ class tmurrelconsole : public tform {
   bool publish();
 
   static constexpr const char* caption = "Murrel console";
+  // The lines kept, oldest first, each after the time it arrived.
+  const std::deque<std::string>& lines() const { return lines_; }
   // Oldest lines go once there are more than this.
   static constexpr std::size_t maxlines = 2000;
 

@@ -19,31 +19,23 @@ bool tonumber(const std::string& s, long long low, long long high, long long& v)
   return end && *end == 0 && v >= low && v <= high;
 }
 
-// Digits from at, as XParseGeometry's ReadInteger takes them: an optional sign, then at least one digit.
+// A number from at, as XParseGeometry reads one: an optional sign, then
+// digits, none of them needed (a lone sign is 0). False beyond 32767, which no
+// X coordinate or size reaches.
 bool readinteger(const std::string& s, std::size_t& at, long long& v) {
-  std::size_t i = at;
   bool negative = false;
-  if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
-  std::size_t digits = i;
+  if (at < s.size() && (s[at] == '+' || s[at] == '-')) negative = s[at++] == '-';
   v = 0;
-  while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) {
-    v = v * 10 + (s[i++] - '0');
-    if (v > mostpixels) return false;
-  }
-  if (i == digits) return false;
+  for (; at < s.size() && std::isdigit(static_cast<unsigned char>(s[at])); ++at)
+    if ((v = v * 10 + (s[at] - '0')) > mostpixels) return false;
   if (negative) v = -v;
-  at = i;
   return true;
 }
 
-// "+N" or "-N": the offset and whether it counts from the far edge.
-bool readoffset(const std::string& s, std::size_t& at, int& offset, bool& fromfar) {
-  if (at >= s.size() || (s[at] != '+' && s[at] != '-')) return false;
-  fromfar = s[at++] == '-';
-  long long v = 0;
-  if (!readinteger(s, at, v)) return false;
-  offset = int(fromfar ? -v : v);
-  return true;
+// A number that must take at least one character.
+bool readfield(const std::string& s, std::size_t& at, long long& v) {
+  std::size_t from = at;
+  return readinteger(s, at, v) && at != from;
 }
 
 }  // namespace
@@ -57,19 +49,25 @@ trect tgeometry::place(int screenwidth, int screenheight) const {
 }
 
 bool parsegeometry(const std::string& text, tgeometry& g) {
+  // XParseGeometry's steps, with every part required.
   std::size_t at = text.rfind('=', 0) == 0 ? 1 : 0;
-  long long w = 0, h = 0;
-  tgeometry r;
-  // Unsigned sizes: a sign belongs to the offsets only.
-  if (at >= text.size() || !std::isdigit(static_cast<unsigned char>(text[at])) || !readinteger(text, at, w)) return false;
+  long long w = 0, h = 0, x = 0, y = 0;
+  if (at >= text.size() || text[at] == '+' || text[at] == '-' || text[at] == 'x' || !readfield(text, at, w))
+    return false;
   if (at >= text.size() || (text[at] != 'x' && text[at] != 'X')) return false;
   ++at;
-  if (at >= text.size() || !std::isdigit(static_cast<unsigned char>(text[at])) || !readinteger(text, at, h)) return false;
-  if (w <= 0 || h <= 0) return false;
+  if (!readfield(text, at, h) || w < 1 || h < 1) return false;
+  tgeometry r;
   r.width = int(w);
   r.height = int(h);
-  if (!readoffset(text, at, r.x, r.fromright) || !readoffset(text, at, r.y, r.frombottom) || at != text.size())
-    return false;
+  if (at >= text.size() || (text[at] != '+' && text[at] != '-')) return false;
+  r.fromright = text[at++] == '-';
+  if (!readfield(text, at, x)) return false;
+  if (at >= text.size() || (text[at] != '+' && text[at] != '-')) return false;
+  r.frombottom = text[at++] == '-';
+  if (!readfield(text, at, y) || at != text.size()) return false;
+  r.x = int(r.fromright ? -x : x);
+  r.y = int(r.frombottom ? -y : y);
   g = r;
   return true;
 }

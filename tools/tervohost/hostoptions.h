@@ -10,7 +10,8 @@
 
 // An X11 geometry "WxH{+-}X{+-}Y" as XParseGeometry reads it: a minus puts
 // the window's right (bottom) edge that far from the screen's right (bottom)
-// edge; an offset may carry a sign of its own ("+-10" is 10 left of the screen).
+// edge; an offset may carry a sign of its own ("+-10" is 10 left of the
+// screen), and a sign without digits is 0.
 struct tgeometry {
   int width = 0, height = 0;
   int x = 0, y = 0;
@@ -20,8 +21,8 @@ struct tgeometry {
   trect place(int screenwidth, int screenheight) const;
 };
 
-// True for "[=]WxH{+-}X{+-}Y" with W and H of 1 to 32767 (the separator x or
-// X, offsets within 32767), which is then stored in g.
+// True for "[=]WxH{+-}X{+-}Y" as XParseGeometry takes it, all four parts
+// given, W and H of 1 to 32767 and the offsets within 32767; g then holds it.
 bool parsegeometry(const std::string& text, tgeometry& g);
 
 struct thostoptions {

@@ -31,7 +31,8 @@ bool tsurfaceclient::pictureschanged() {
   if (!shown()) return false;
   // Read through the descriptor into memory of our own: the client can cut its block down at any
   // moment, and a read of its mapping past the new end would kill the host with SIGBUS.
-  std::size_t want = std::size_t(surfacestride(width_)) * std::size_t(height_);
+  // A size message can announce 65535 x 65535 pixels: memory for no more than the block holds.
+  std::size_t want = std::min(std::size_t(surfacestride(width_)) * std::size_t(height_), block_->currentsize());
   next_.resize(want);
   next_.resize(block_->read(0, next_.data(), want));
   if (next_ == last_) return false;

@@ -21,6 +21,9 @@ TEST(hostoptions, GeometriesPlaceTheWindowAsX11Does) {
       {"200x100+-10+-20", {-10, -20, 190, 80}},
       {"200x100--10+0", {834, 0, 1034, 100}},
       {"=200X100+1++2", {1, 2, 201, 102}},
+      // A sign without digits is 0, as Xlib reads it.
+      {"200x100++++", {0, 0, 200, 100}},
+      {"200x100----", {824, 668, 1024, 768}},
   };
   for (const auto& row : table) {
     tgeometry g;
@@ -33,7 +36,7 @@ TEST(hostoptions, GeometriesPlaceTheWindowAsX11Does) {
 
 TEST(hostoptions, AGeometryWantsASizeAndBothOffsets) {
   for (const char* bad : {"", "100x50", "100x50+1", "0x50+0+0", "100x0+0+0", "100x50+0+0junk", "x50+0+0",
-                          "100x+0+0", "-100x50+0+0", "+100x50+0+0", "100x50+0+", "100x50+0-x", "100 x50+0+0",
+                          "100x+0+0", "-100x50+0+0", "+100x50+0+0", "100x50+0+", "100x50+0-x", "100x50++-", "100x-5+0+0", "100 x50+0+0",
                           "32768x50+0+0", "100x50+32768+0", "100x50*1+2", "==100x50+0+0"}) {
     tgeometry g;
     EXPECT_FALSE(parsegeometry(bad, g)) << bad;

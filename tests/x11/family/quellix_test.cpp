@@ -13,9 +13,19 @@
 // After gtest: Xlib defines None and Bool as macros.
 #include <X11/Xutil.h>
 
+#include <X11/extensions/shape.h>
+#include <X11/keysym.h>
+#include <unistd.h>
+
+#include "gauge/displayhelpers.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/graphics/canvas.h"
+#include "platform/graphics/font.h"
 #include "platform/os/sharedmemory.h"
 #include "support/run.h"
 #include "surface/surfaceblock.h"
+#include "util/familyblock.h"
+#include "x11/windows/peer.h"
 
 namespace fs = std::filesystem;
 
@@ -42,6 +52,12 @@ class Quellix : public ::testing::Test {
     EXPECT_TRUE(eventually([&] { return windowsystem().isvisible(window); }));
     EXPECT_TRUE(reachedbybroadcast(window));
     return p;
+  }
+  // A copy of the executable under another name, which runs beside the first.
+  std::string othercopy() {
+    std::string other = exe + "b";
+    fs::copy_file(exe, other, fs::copy_options::overwrite_existing);
+    return other;
   }
   std::string profile() {
     std::ifstream in(dir / "profile" / "profile_mainform");
@@ -358,6 +374,222 @@ TEST_F(Quellix, InTervoModeAHostStartedLaterShowsItAtOnce) {
   EXPECT_NE(std::find(lines.begin(), lines.end(), "moved 0 " + std::to_string(r.left) + "," + std::to_string(r.top)),
             lines.end())
       << ::testing::PrintToString(lines);
+  q->signal(SIGTERM);
+  EXPECT_EQ(q->wait(), 0);
+}
+
+// Any process of the user can cut the surface block down while Quellix copies
+// its picture into it every refresh: Quellix keeps running and never grows the
+// block back (the host sees a short block), and saves its settings at the end.
+TEST_F(Quellix, InTervoModeASurfaceBlockCutDownByAnotherProcessKillsNothing) {
+  ttoolprocess host("tervohost", {"--print"});
+  ASSERT_NE(publishedwindow("TervoSurfaceHWnd"), 0u);
+  auto q = start({"/tervo"});
+  auto lines = settle(host);
+  ASSERT_GE(recreations(lines), 1) << ::testing::PrintToString(lines);
+  auto block = tsharedmemory::open("QuellixSurface");
+  ASSERT_TRUE(block);
+  ASSERT_GT(block->size(), 8192u) << "the picture should reach past the pages a cut block keeps";
+
+  // To no bytes, then a move (which Quellix handles between refreshes), so that refreshes ran on the empty block.
+  ASSERT_EQ(ftruncate(block->handle(), 0), 0);
+  ASSERT_EQ(run("xdotool windowmove " + std::to_string(window) + " 131 242").status, 0);
+  ASSERT_TRUE(eventually([&] {
+    trect r;
+    return windowsystem().getwindowrect(window, r) && r.left == 131 && r.top == 242;
+  }));
+  bool moved = false;
+  while (auto l = host.readline(5))
+    if ((moved = *l == "moved 0 131,242")) break;
+  ASSERT_TRUE(moved);
+  EXPECT_TRUE(q->running());
+  EXPECT_EQ(block->currentsize(), 0u);
+
+  // To 100 bytes of marks: the next copy overwrites them (the bottom row is black) and stops there.
+  ASSERT_EQ(ftruncate(block->handle(), 100), 0);
+  std::vector<std::uint8_t> marks(100, 0xEE), seen(100, 0xEE);
+  ASSERT_EQ(block->write(0, marks.data(), marks.size()), 100u);
+  EXPECT_TRUE(eventually([&] { return block->read(0, seen.data(), seen.size()) == 100 && seen != marks; }, 10))
+      << "no refresh copied into the cut block";
+  EXPECT_TRUE(q->running());
+  EXPECT_EQ(block->currentsize(), 100u) << "the copy grew the block";
+
+  q->signal(SIGTERM);
+  EXPECT_EQ(q->wait(), 0);
+  std::string saved = profile();
+  EXPECT_NE(saved.find("left,131"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("top,242"), std::string::npos) << saved;
+}
+
+// A second copy under another executable name shares the family's block of
+// the same name; when it ends, the block stays for the first.
+TEST_F(Quellix, ASecondCopyUnderAnotherNameLeavesTheFirstsBlockInPlace) {
+  auto first = start();
+  const hwnd firstwindow = window;
+  auto second = std::make_unique<ttoolprocess>(othercopy());
+  // It takes the block over as a named mapping is shared: its own window in it.
+  ASSERT_TRUE(eventually([&] {
+    std::int64_t h = readhandleblock("QuellixHWnd");
+    return h > 0 && hwnd(h) != firstwindow && windowsystem().iswindow(hwnd(h)) && windowsystem().isvisible(hwnd(h));
+  }, 10)) << "the second copy did not publish its window";
+  const std::string file = "/dev/shm" + tsharedmemory::systemname("QuellixHWnd");
+  struct stat before {};
+  ASSERT_EQ(stat(file.c_str(), &before), 0);
+  second->signal(SIGTERM);
+  EXPECT_EQ(second->wait(), 0);
+  bool exists = false;
+  readhandleblock("QuellixHWnd", &exists);
+  EXPECT_TRUE(exists) << "the second copy took the block away from the first";
+  struct stat after {};
+  ASSERT_EQ(stat(file.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino) << "the name no longer stands for the first copy's block";
+  first->signal(SIGTERM);
+  EXPECT_EQ(first->wait(), 0);
+  readhandleblock("QuellixHWnd", &exists);
+  EXPECT_FALSE(exists) << "the last holder leaves no block behind";
+}
+
+// Any process can write the console's blocks: a log line goes only into a slot
+// window of the console's own X client, never the root's or another client's caption.
+TEST_F(Quellix, LogLinesGoOnlyIntoSlotsOfTheConsolesOwnClient) {
+  tpeer consoleside, otherclient;
+  const hwnd console = consoleside.create("console", false, "console");
+  const hwnd slot = consoleside.create("slot", false, "");
+  const hwnd foreign = otherclient.create("foreign", false, "");
+  const hwnd root = DefaultRootWindow(xdisplay());
+  auto rootname = [&] { return windowsystem().getwindowtext(root); };
+  const std::string rootbefore = rootname();
+  auto hwndblock = publishhandle("MurrelHWnd", console);
+  auto faceblock = publishblock("MurrelFace", handlelist({root, foreign, slot}));
+  ASSERT_TRUE(hwndblock && faceblock);
+  auto q = start();
+  // The boot line takes the first slot that is the console's: the third, wParam 2.
+  EXPECT_TRUE(eventually([&] { return windowsystem().getwindowtext(slot) == "{Quellix} - Boot up"; }, 10));
+  EXPECT_TRUE(eventually([&] { return windowsystem().getwindowtext(console) == "got 1693 2 0"; }));
+  EXPECT_EQ(rootname(), rootbefore);
+  EXPECT_EQ(windowsystem().getwindowtext(foreign), "");
+  q->signal(SIGTERM);
+  EXPECT_EQ(q->wait(), 0);
+  EXPECT_EQ(rootname(), rootbefore);
+  EXPECT_EQ(windowsystem().getwindowtext(foreign), "");
+}
+
+// The window's bounding shape as a point test.
+struct tshape {
+  std::vector<XRectangle> rects;
+  bool contains(int x, int y) const {
+    for (const auto& r : rects)
+      if (x >= r.x && y >= r.y && x < r.x + r.width && y < r.y + r.height) return true;
+    return false;
+  }
+  // The first point from (x, y) going right (or down) that lies outside.
+  int rightend(int x, int y) const {
+    while (contains(x, y)) ++x;
+    return x;
+  }
+  int bottomend(int x, int y) const {
+    while (contains(x, y)) ++y;
+    return y;
+  }
+};
+
+tshape shapeof(hwnd w) {
+  tshape s;
+  int count = 0, ordering = 0;
+  XRectangle* r = XShapeGetRectangles(xdisplay(), Window(w), ShapeBounding, &count, &ordering);
+  if (r) {
+    s.rects.assign(r, r + count);
+    XFree(r);
+  }
+  return s;
+}
+
+// The host's S key shows Quellix's label tab: its width is the label's width
+// in the window's font and 7 pixels more, and it shows the label "QL Frame"
+// in Arial 7.
+TEST_F(Quellix, InTervoModeTheHostsShowLabelKeyShowsTheLabelTab) {
+  ttoolprocess host("tervohost", {"--print"});
+  hwnd hostwindow = publishedwindow("TervoSurfaceHWnd");
+  ASSERT_NE(hostwindow, 0u);
+  auto q = start({"/tervo"});
+  settle(host);
+  trect r;
+  ASSERT_TRUE(windowsystem().getwindowrect(window, r));
+  // A host is known: no tab yet, the top strip is as high as the frame.
+  tshape shape = shapeof(window);
+  const int fh = shape.bottomend(r.width() / 2, 0), fw = shape.rightend(0, r.height() / 2);
+  ASSERT_GT(fh, 0);
+  ASSERT_GT(fw, 0);
+  EXPECT_EQ(shape.rightend(0, fh), fw) << "a tab is shown before it was asked for";
+
+  XEvent e{};
+  e.xkey.type = KeyPress;
+  e.xkey.display = xdisplay();
+  e.xkey.window = Window(hostwindow);
+  e.xkey.root = DefaultRootWindow(xdisplay());
+  e.xkey.keycode = XKeysymToKeycode(xdisplay(), XK_s);
+  e.xkey.same_screen = True;
+  XSendEvent(xdisplay(), Window(hostwindow), False, KeyPressMask, &e);
+  flushx();
+  tfont windowfont;
+  windowfont.setName("Arial");
+  windowfont.setHeight(-9);
+  const int tabwidth = gettextwidth("QL Frame", windowfont) + 7;
+  ASSERT_GT(tabwidth, 7 + 20);
+  ASSERT_TRUE(eventually([&] {
+    shape = shapeof(window);
+    return shape.rightend(0, fh) != fw;
+  }, 10)) << "the tab did not come";
+  EXPECT_EQ(shape.rightend(0, fh), tabwidth);
+  const int tabheight = shape.bottomend(fw, 0);
+  EXPECT_EQ(tabheight, 12 + fh);
+
+  // The label as the window shows it, against "QL Frame" drawn in Arial 7 on the tab's colour
+  // (the tab cuts its lowest rows off).
+  auto windowpixels = [&](std::vector<unsigned long>& px) {
+    XImage* img = XGetImage(xdisplay(), Window(window), 0, 0, unsigned(tabwidth), unsigned(tabheight), AllPlanes, ZPixmap);
+    if (!img) return false;
+    px.clear();
+    for (int y = 0; y < tabheight; ++y)
+      for (int x = 0; x < tabwidth; ++x) px.push_back(XGetPixel(img, x, y) & 0xFFFFFF);
+    XDestroyImage(img);
+    return true;
+  };
+  int ink = 0, differ = -1;
+  auto compare = [&] {
+    std::vector<unsigned long> shown;
+    if (!windowpixels(shown)) return false;
+    const unsigned long tabcolour = shown.back();  // the tab's bottom-right corner holds no ink
+    tbitmap expected;
+    expected.SetWidth(tabwidth);
+    expected.SetHeight(tabheight);
+    tcanvas& c = expected.Canvas();
+    c.Brush().setColor(rgb(int(tabcolour >> 16 & 0xFF), int(tabcolour >> 8 & 0xFF), int(tabcolour & 0xFF)));
+    c.Brush().setStyle(bsSolid);
+    c.FillRect({0, 0, tabwidth, tabheight});
+    c.Font().setName("Arial");
+    c.Font().setSize(7);
+    c.Font().setColor(clBlack);
+    c.Brush().setStyle(bsClear);
+    // At the client area's corner, inside the 4-pixel sizing frame the window draws itself.
+    c.TextOut(4, 4, "QL Frame");
+    ink = differ = 0;
+    // Inside the frame's lines, which the window draws over the tab's edges.
+    for (int y = fh; y < tabheight; ++y) {
+      for (int x = fw; x < tabwidth; ++x) {
+        tcolor want = c.Pixels(x, y);
+        unsigned long wantrgb =
+            (unsigned long)getrvalue(want) << 16 | (unsigned long)getgvalue(want) << 8 | (unsigned long)getbvalue(want);
+        ink += wantrgb != tabcolour;
+        differ += shown[std::size_t(y * tabwidth + x)] != wantrgb;
+      }
+    }
+    return ink > 20 && differ == 0;
+  };
+  EXPECT_TRUE(eventually(compare, 5)) << "the tab does not show \"QL Frame\" in Arial 7: " << differ
+                                      << " pixels differ, " << ink << " of ink expected";
+  if (const char* folder = std::getenv("QUELLIX_SCREENSHOTS"))
+    run("import -window root '" + std::string(folder) + "/quellix-tervo-label.png'");
   q->signal(SIGTERM);
   EXPECT_EQ(q->wait(), 0);
 }
