@@ -413,6 +413,7 @@ TEST_F(Quellix, InTervoModeASurfaceBlockCutDownByAnotherProcessKillsNothing) {
       << "no refresh copied into the cut block";
   EXPECT_TRUE(q->running());
   EXPECT_EQ(block->currentsize(), 100u) << "the copy grew the block";
+  EXPECT_TRUE(host.running()) << "the host did not survive the short block";
 
   q->signal(SIGTERM);
   EXPECT_EQ(q->wait(), 0);
