@@ -1,5 +1,8 @@
 #include "platform/os/powersupply.h"
 
+#include <algorithm>
+#include <climits>
+
 namespace {
 struct tbattery {
   double percent = -1;
@@ -33,7 +36,8 @@ void powerstatusof(const std::vector<tpowersupply>& supplies, tpowerstatus& stat
     if (s.hascapacity && s.capacity >= 0)
       b.percent = double(s.capacity > 100 ? 100 : s.capacity);
     else if (b.full > 0 && b.now >= 0)
-      b.percent = 100.0 * double(b.now) / double(b.full);
+      // A stale energy_full below energy_now (a worn battery's old figure) still means full.
+      b.percent = std::min(100.0, 100.0 * double(b.now) / double(b.full));
     if (b.percent < 0) continue;  // a battery that tells nothing
     batteries.push_back(b);
   }
@@ -58,19 +62,19 @@ void powerstatusof(const std::vector<tpowersupply>& supplies, tpowerstatus& stat
   bool weighted = true;
   for (const tbattery& b : batteries)
     if (b.full <= 0 || b.energy != batteries.front().energy) weighted = false;
-  double sum = 0, weights = 0;
-  long long nowsum = 0, powersum = 0;
+  // In doubles: a few figures near the top of long long would overflow a sum of them.
+  double sum = 0, weights = 0, nowsum = 0, powersum = 0;
   for (const tbattery& b : batteries) {
     double w = weighted ? double(b.full) : 1.0;
     sum += b.percent * w;
     weights += w;
-    nowsum += b.now;
-    powersum += b.power;
+    nowsum += double(b.now);
+    powersum += double(b.power);
   }
-  int percent = int(sum / weights + 0.5);
-  if (percent > 100) percent = 100;
+  int percent = int(std::clamp(sum / weights + 0.5, 0.0, 100.0));
   status.batterylifepercent = std::uint8_t(percent);
   status.batteryflag = charging ? BATTERY_FLAG_CHARGING : percent > 66 ? 1 : percent < 5 ? 4 : percent < 33 ? 2 : 0;
-  if (discharging && weighted && batteries.front().energy && powersum > 0)
-    status.batterylifetime = std::int32_t(double(nowsum) / double(powersum) * 3600.0);
+  // A trickle of power_now makes years of charge: the longest time the field holds.
+  if (discharging && weighted && batteries.front().energy && powersum > 0 && nowsum >= 0)
+    status.batterylifetime = std::int32_t(std::min(nowsum / powersum * 3600.0, double(INT32_MAX)));
 }

@@ -235,7 +235,9 @@ bool tprocstatistics::samplecpu(tcputimes& t) {
 }
 
 int tprocstatistics::busypercent(const tcputimes& from, const tcputimes& to) {
-  std::uint64_t total = 0, idle = 0;
+  // In 128 bits: eight counters near 2^64 (a fixture, a counter the kernel never wraps) neither
+  // wrap the sum nor the product, so busy stays within total and the load within 100.
+  unsigned __int128 total = 0, idle = 0;
   for (int i = 0; i < 8; ++i) {
     // A counter that went backwards (a CPU taken offline) adds nothing.
     std::uint64_t d = !from.valid ? to.field[i] : to.field[i] > from.field[i] ? to.field[i] - from.field[i] : 0;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <fstream>
 
@@ -18,6 +19,7 @@ struct tpowercase {
   std::vector<tsupply> supplies;
   int percent;
   int acline;
+  int lifetime = -1;  // seconds
 };
 
 TEST(powerstatus, BatteriesAndExternalPower) {
@@ -54,6 +56,22 @@ TEST(powerstatus, BatteriesAndExternalPower) {
         {"AC", {{"type", "Mains"}, {"online", "maybe"}}}},
        255, AC_LINE_UNKNOWN},
       {"capacity above 100 is full", {{"BAT0", {{"type", "Battery"}, {"capacity", "104"}}}}, 100, AC_LINE_UNKNOWN},
+      {"energy_now far above a stale energy_full is full",
+       {{"BAT0", {{"type", "Battery"}, {"energy_full", "1"}, {"energy_now", "50010001"}}}}, 100, AC_LINE_UNKNOWN},
+      {"time left from energy and power",
+       {{"BAT0", {{"type", "Battery"}, {"energy_full", "100000000"}, {"energy_now", "50000000"},
+                  {"power_now", "10000000"}, {"status", "Discharging"}}}},
+       50, AC_LINE_OFFLINE, 5 * 3600},
+      {"a trickle of power: the longest time there is",
+       {{"BAT0", {{"type", "Battery"}, {"energy_full", "60000000000000"}, {"energy_now", "50000000000000"},
+                  {"power_now", "1"}, {"status", "Discharging"}}}},
+       83, AC_LINE_OFFLINE, INT32_MAX},
+      {"figures whose sums pass the top of long long",
+       {{"BAT0", {{"type", "Battery"}, {"energy_full", "9000000000000000000"}, {"energy_now", "9000000000000000000"},
+                  {"power_now", "9000000000000000000"}, {"status", "Discharging"}}},
+        {"BAT1", {{"type", "Battery"}, {"energy_full", "9000000000000000000"}, {"energy_now", "9000000000000000000"},
+                  {"power_now", "9000000000000000000"}}}},
+       100, AC_LINE_OFFLINE, 3600},
   };
   for (const tpowercase& c : cases) {
     tfixturetree tree;
@@ -68,6 +86,7 @@ TEST(powerstatus, BatteriesAndExternalPower) {
     EXPECT_TRUE(sys.getpowerstatus(p)) << c.what;
     EXPECT_EQ(int(p.batterylifepercent), c.percent) << c.what;
     EXPECT_EQ(int(p.aclinestatus), c.acline) << c.what;
+    EXPECT_EQ(p.batterylifetime, c.lifetime) << c.what;
     if (c.percent == 255) {
       EXPECT_EQ(p.batteryflag, BATTERY_FLAG_NO_BATTERY) << c.what;
     }

@@ -255,6 +255,28 @@ TEST_F(statistics, CpuFigureSurvivesAnUnreadableSample) {
   EXPECT_EQ(v, 20);
 }
 
+TEST_F(statistics, CpuLoadOfCountersNearTheTopStaysExact) {
+  //   user nice system idle iowait irq softirq steal, as the first sample (the load since boot)
+  const tcpustep cases[] = {
+      {"18446744073709551615 0 0 2 0 0 0 0", 0, 100},                      // the sum passes 2^64
+      {"100 0 0 18446744073709551515 50 0 0 0", 0, 0},                      // so does the idle part
+      {"4611686018427387904 0 0 4611686018427387904 0 0 0 0", 0, 50},       // busy times 100 does
+      {"18446744073709551615 18446744073709551615 18446744073709551615 18446744073709551615 "
+       "18446744073709551615 18446744073709551615 18446744073709551615 18446744073709551615", 0, 75},
+  };
+  for (const tcpustep& c : cases) {
+    tprocstatistics s(tree.root());
+    s.setclock(fakeclock);
+    runcpu(tree, s, {c});
+  }
+  // The same between two samples.
+  tprocstatistics s(tree.root());
+  s.setclock(fakeclock);
+  runcpu(tree, s,
+         {{"1 0 0 1 0 0 0 0", 0, 50},
+          {"18446744073709551615 0 0 9223372036854775807 9223372036854775807 0 0 1", 600, 50}});
+}
+
 TEST(registry, KeysOfTheDynamicStatistics) {
   tsimulatedsystem sys;
   sys.stats.set("KERNEL\\CPUUsage", 42);
