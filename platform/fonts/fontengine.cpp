@@ -55,19 +55,28 @@ constexpr const char* fallbackfacename = "IPAPGothic";
 // Enough for every text a monitor shows; a strike that outgrows it starts over.
 constexpr std::size_t maxcachedglyphs = 4096;
 bool fontconfigshared = false;
+// A font may outlive the engine at exit; FreeType then has freed its sizes already.
+bool engineup = false;
 
 struct tengine {
   FT_Library library = nullptr;
   bool fcready = false;
   std::map<std::pair<std::string, int>, std::unique_ptr<tfaceref>> faces;
-  std::map<std::string, std::unique_ptr<tfontstrike>> strikes;
+  struct tkeptstrike {
+    std::shared_ptr<tfontstrike> strike;
+    std::uint64_t lastuse = 0;
+  };
+  std::unordered_map<std::string, tkeptstrike> strikes;
+  std::uint64_t uses = 0;
 
   tengine() {
     if (FT_Init_FreeType(&library) != 0) library = nullptr;
     fcready = FcInit() == FcTrue;
+    engineup = true;
   }
   ~tengine() {
     strikes.clear();
+    engineup = false;
     for (auto& [key, f] : faces)
       if (f->face) FT_Done_Face(f->face);
     faces.clear();
@@ -187,9 +196,9 @@ void setupmetrics(tfontstrike& s, int height) {
   s.maxcharwidth = std::max(s.avecharwidth, roundunits(face->max_advance_width, s.emsize, upem));
 }
 
-std::unique_ptr<tfontstrike> makestrike(const std::string& name, int height, tfontstyles style) {
+std::shared_ptr<tfontstrike> makestrike(const std::string& name, int height, tfontstyles style) {
   tengine& e = engine();
-  auto s = std::make_unique<tfontstrike>();
+  auto s = std::make_shared<tfontstrike>();
   const bool bold = style & fsBold, italic = style & fsItalic;
   const std::string wanted = substitutefontname(name.empty() ? std::string(defaultfacename) : name);
   tengine::tmatch m = e.match(wanted, bold, italic);
@@ -229,17 +238,33 @@ std::string substitutefontname(const std::string& name) {
   return name;
 }
 
-const tfontstrike& findstrike(const std::string& name, int height, tfontstyles style) {
+std::shared_ptr<const tfontstrike> findstrike(const std::string& name, int height, tfontstyles style) {
   tengine& e = engine();
   std::string key = name;
   key += '\0';
   key += std::to_string(height);
   key += '/';
   key += std::to_string(style & (fsBold | fsItalic));
-  auto& slot = e.strikes[key];
-  if (!slot) slot = makestrike(name, height, style);
-  return *slot;
+  auto [it, added] = e.strikes.try_emplace(std::move(key));
+  it->second.lastuse = ++e.uses;
+  if (!added) return it->second.strike;
+  it->second.strike = makestrike(name, height, style);
+  std::shared_ptr<const tfontstrike> found = it->second.strike;
+  // Only on a new strike, so a hit costs one lookup: drop the idle one asked for least recently
+  // (a handful at most, so a scan beats keeping an order).
+  std::size_t idle = 0;
+  auto oldest = e.strikes.end();
+  for (auto i = e.strikes.begin(); i != e.strikes.end(); ++i) {
+    if (i->second.strike.use_count() > 1) continue;
+    ++idle;
+    if (oldest == e.strikes.end() || i->second.lastuse < oldest->second.lastuse) oldest = i;
+  }
+  // The new one counts as idle too: most callers let go of it soon.
+  if (idle + 1 > maxidlestrikes) e.strikes.erase(oldest);
+  return found;
 }
+
+std::size_t cachedstrikecount() { return engine().strikes.size(); }
 
 }  // namespace draw
 
@@ -249,6 +274,7 @@ void tfontstrike::findfallback() const {
 }
 
 tfontstrike::~tfontstrike() {
+  if (!draw::engineup) return;
   if (primarysize) FT_Done_Size(static_cast<FT_Size>(primarysize));
   if (fallbacksize) FT_Done_Size(static_cast<FT_Size>(fallbacksize));
 }

@@ -86,8 +86,14 @@ struct tfontstrike {
 
 namespace draw {
 
-// The strike for a font description; the same arguments give the same
-// strike for the life of the process.
-const tfontstrike& findstrike(const std::string& name, int height, tfontstyles style);
+// The strike for a font description. The same arguments give the same strike
+// as long as a font holds it; the engine keeps a few more that no font holds,
+// the least recently asked for going first.
+std::shared_ptr<const tfontstrike> findstrike(const std::string& name, int height, tfontstyles style);
+
+// The strikes the engine keeps, held by fonts or not.
+std::size_t cachedstrikecount();
+// How many strikes no font holds are kept.
+constexpr std::size_t maxidlestrikes = 16;
 
 }  // namespace draw

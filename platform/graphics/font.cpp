@@ -1,6 +1,7 @@
 #include "platform/graphics/font.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 
 #include "platform/fonts/fontengine.h"
@@ -49,12 +50,12 @@ void tfont::setStyle(tfontstyles style) {
 void tfont::Assign(const tfont& other) {
   // A font that was never drawn with has no strike yet: one drawn every frame keeps its own
   // rather than looking it up again.
-  const tfontstrike* kept = strike_;
+  std::shared_ptr<const tfontstrike> kept = strike_;
   const bool samestrike =
       name_ == other.name_ && height_ == other.height_ && scale_ == other.scale_ &&
       ((style_ ^ other.style_) & (fsBold | fsItalic)) == 0;
   *this = other;
-  if (!strike_ && samestrike) strike_ = kept;
+  if (!strike_ && samestrike) strike_ = std::move(kept);
 }
 
 int tfont::DescentOverhang() const {
@@ -76,6 +77,8 @@ std::string tfont::FaceFamily() const { return strike().family; }
 std::string tfont::FaceFile() const { return strike().file; }
 
 const tfontstrike& tfont::strike() const {
-  if (!strike_) strike_ = &draw::findstrike(name_, height_ * scale_, style_);
+  // In 64 bits: a profile's height times the scale may pass int; the engine caps it anyway.
+  if (!strike_)
+    strike_ = draw::findstrike(name_, int(std::clamp<long long>((long long)height_ * scale_, INT_MIN, INT_MAX)), style_);
   return *strike_;
 }

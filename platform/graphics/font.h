@@ -3,6 +3,7 @@
 // the installed faces after the substitution table ("Arial" is served by
 // Liberation Sans, "ＭＳ Ｐゴシック" by IPAPGothic, ...) and then by fontconfig.
 #pragma once
+#include <memory>
 #include <string>
 
 #include "platform/types.h"
@@ -50,7 +51,7 @@ class tfont {
   // pass its declared descent); 0 for most faces. Worked out once per strike.
   int DescentOverhang() const;
 
-  // The resolved strike, looked up once per change of name, height or style.
+  // The resolved strike, looked up once per change of name, height or style and held meanwhile.
   const tfontstrike& strike() const;
 
  private:
@@ -59,5 +60,5 @@ class tfont {
   tfontstyles style_ = 0;
   tcolor color_ = clWindowText;
   int scale_ = 1;
-  mutable const tfontstrike* strike_ = nullptr;
+  mutable std::shared_ptr<const tfontstrike> strike_;
 };
