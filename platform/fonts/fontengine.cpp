@@ -52,8 +52,11 @@ constexpr tsubstitute substitutes[] = {
 constexpr const char* defaultfacename = "ＭＳ Ｐゴシック";
 // Where glyphs the chosen face lacks come from (Japanese text in "Arial").
 constexpr const char* fallbackfacename = "IPAPGothic";
-// Enough for every text a monitor shows; a strike that outgrows it starts over.
+// Enough for every text a monitor shows; a strike that outgrows it or maxglyphbytes starts over.
 constexpr std::size_t maxcachedglyphs = 4096;
+// Far beyond any panel's cell, and a glyph FreeType renders at it stays near a megabyte
+// (a profile asking for 25600 pixels would want 600 MB for one letter).
+constexpr int maxemsize = 1024;
 bool fontconfigshared = false;
 // A font may outlive the engine at exit; FreeType then has freed its sizes already.
 bool engineup = false;
@@ -209,7 +212,7 @@ std::shared_ptr<tfontstrike> makestrike(const std::string& name, int height, tfo
   s->synthitalic = italic && !m.italic;
   s->family = s->primary->family;
   s->file = s->primary->file;
-  setupmetrics(*s, height == 0 ? -12 : height);
+  setupmetrics(*s, height == 0 ? -12 : std::clamp(height, -maxemsize, maxemsize));
   s->primarysize = newsize(s->primary, s->emsize);
   s->style = style;
   return s;
@@ -280,15 +283,20 @@ tfontstrike::~tfontstrike() {
 }
 
 const draw::tglyph& tfontstrike::glyph(char32_t cp) const {
-  if (cp < 128) {
-    auto& slot = ascii[cp];
-    if (!slot) slot.emplace(render(cp));
-    return *slot;
+  if (cp < 128 && ascii[cp]) return *ascii[cp];
+  if (cp >= 128)
+    if (auto it = others.find(cp); it != others.end()) return *it->second;
+  draw::tglyph g = render(cp);
+  const std::size_t bytes = sizeof g + g.data.size() * sizeof g.data[0];
+  if (others.size() >= draw::maxcachedglyphs || glyphbytes + bytes > draw::maxglyphbytes) {
+    // Starting over drops the glyphs handed out before: callers hold one at a time.
+    others.clear();
+    for (auto& a : ascii) a.reset();
+    glyphbytes = 0;
   }
-  auto it = others.find(cp);
-  if (it != others.end()) return *it->second;
-  if (others.size() >= draw::maxcachedglyphs) others.clear();
-  return *others.emplace(cp, std::make_unique<draw::tglyph>(render(cp))).first->second;
+  glyphbytes += bytes;
+  if (cp < 128) return ascii[cp].emplace(std::move(g));
+  return *others.emplace(cp, std::make_unique<draw::tglyph>(std::move(g))).first->second;
 }
 
 draw::tglyph tfontstrike::render(char32_t cp) const {

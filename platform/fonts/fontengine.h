@@ -56,7 +56,8 @@ struct tfontstrike {
   std::string family, file;
 
   // The glyph of cp, rendered on first use; a code point no face has gives
-  // the primary face's missing-glyph box.
+  // the primary face's missing-glyph box. Valid until the next call: a strike
+  // whose glyphs outgrow their budget starts over.
   const draw::tglyph& glyph(char32_t cp) const;
 
   tfontstrike() = default;
@@ -78,6 +79,7 @@ struct tfontstrike {
   // Side by side, so that a figure's digits share cache lines.
   mutable std::array<std::optional<draw::tglyph>, 128> ascii{};
   mutable std::unordered_map<char32_t, std::unique_ptr<draw::tglyph>> others;
+  mutable std::size_t glyphbytes = 0;
 
  private:
   draw::tglyph render(char32_t cp) const;
@@ -95,5 +97,7 @@ std::shared_ptr<const tfontstrike> findstrike(const std::string& name, int heigh
 std::size_t cachedstrikecount();
 // How many strikes no font holds are kept.
 constexpr std::size_t maxidlestrikes = 16;
+// The bytes of glyphs one strike keeps.
+constexpr std::size_t maxglyphbytes = 4 << 20;
 
 }  // namespace draw

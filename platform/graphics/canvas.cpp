@@ -369,12 +369,13 @@ std::optional<trect> tcanvas::TextChange(int x, int y, std::string_view before, 
       pen += s.glyph(a).advance;
       continue;
     }
-    const draw::tglyph& ga = s.glyph(a);
+    // One glyph at a time: asking for the second may drop the first.
+    const int advance = s.glyph(a).advance;
+    ink(s.glyph(a), pen);
     const draw::tglyph& gb = s.glyph(b);
-    if (ga.advance != gb.advance) return std::nullopt;
-    ink(ga, pen);
+    if (gb.advance != advance) return std::nullopt;
     ink(gb, pen);
-    pen += ga.advance;
+    pen += advance;
   }
   if (i < before.size() || j < after.size()) return std::nullopt;
   return changed;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <memory>
 #include <vector>
 
@@ -61,6 +62,40 @@ TEST(fontengine, ARecentlyAskedIdleStrikeOutlivesOlderOnes) {
       EXPECT_EQ(draw::findstrike("Arial", -900, 0).get(), kept) << i;
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+int textheight(int fontheight) {
+  tbitmap b;
+  b.setSize(40, 40);
+  b.Canvas().Font().setName("Arial");
+  b.Canvas().Font().setHeight(fontheight);
+  b.Canvas().TextOut(0, 0, "W");
+  return b.Canvas().TextHeight("W");
+}
+
+TEST(fontengine, AnAbsurdHeightDrawsAtTheLargestSize) {
+  // A profile may ask for any height; a letter at 25600 pixels would take 600 MB.
+  const int largest = textheight(-1024);
+  EXPECT_GT(largest, 1000);
+  for (int height : {-25600, -2000000000, INT_MIN}) EXPECT_EQ(textheight(height), largest) << height;
+  // A positive height is the cell.
+  for (int height : {1025, 30000, INT_MAX}) EXPECT_EQ(textheight(height), 1024) << height;
+}
+
+TEST(fontengine, AStrikeKeepsItsGlyphsWithinItsBudget) {
+  tfont f;
+  f.setName("ＭＳ Ｐゴシック");
+  f.setHeight(-400);
+  const tfontstrike& s = f.strike();
+  int advances = 0;
+  for (char32_t cp = 0x4E00; cp < 0x4E00 + 200; ++cp) advances += s.glyph(cp).advance;
+  EXPECT_GT(advances, 200 * 300);  // every glyph rendered at its size
+  EXPECT_LE(s.glyphbytes, draw::maxglyphbytes);
+  EXPECT_GT(s.glyphbytes, 0u);
 }
 
 }  // namespace

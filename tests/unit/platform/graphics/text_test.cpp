@@ -376,4 +376,17 @@ TEST(text, TextChangeHoldsEveryPixelTheTwoTextsDifferIn) {
     }
 }
 
+// At a size where a few glyphs fill a strike's budget, the glyphs compared are
+// dropped while the change is measured: it must not read them afterwards.
+TEST(text, TextChangeOfGlyphsThatOutgrowTheirStrike) {
+  tsurface probe(1, 1);
+  tcanvas c(probe.view);
+  c.Font().setName("ＭＳ Ｐゴシック");
+  c.Font().setHeight(-1000);
+  const std::string before = "一二三四五六七八九十", after = "十九八七六五四三二一";
+  const std::optional<trect> change = c.TextChange(0, 0, before, after);
+  ASSERT_TRUE(change.has_value());  // a full-width face: the pens stay together
+  EXPECT_GE(change->width(), c.TextWidth(before) * 9 / 10);
+}
+
 }  // namespace
