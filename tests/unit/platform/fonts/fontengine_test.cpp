@@ -83,7 +83,7 @@ TEST(fontengine, AnAbsurdHeightDrawsAtTheLargestSize) {
   EXPECT_GT(largest, 1000);
   for (int height : {-25600, -2000000000, INT_MIN}) EXPECT_EQ(textheight(height), largest) << height;
   // A positive height is the cell.
-  for (int height : {1025, 30000, INT_MAX}) EXPECT_EQ(textheight(height), 1024) << height;
+  for (int height : {1025, 25600, 30000, INT_MAX}) EXPECT_EQ(textheight(height), 1024) << height;
 }
 
 TEST(fontengine, AStrikeKeepsItsGlyphsWithinItsBudget) {
