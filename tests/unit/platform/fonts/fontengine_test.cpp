@@ -68,11 +68,12 @@ TEST(fontengine, ARecentlyAskedIdleStrikeOutlivesOlderOnes) {
 
 namespace {
 
-int textheight(int fontheight) {
+int textheight(int fontheight, int scale = 1) {
   tbitmap b;
   b.setSize(40, 40);
   b.Canvas().Font().setName("Arial");
   b.Canvas().Font().setHeight(fontheight);
+  b.Canvas().Font().setScale(scale);
   b.Canvas().TextOut(0, 0, "W");
   return b.Canvas().TextHeight("W");
 }
@@ -84,6 +85,9 @@ TEST(fontengine, AnAbsurdHeightDrawsAtTheLargestSize) {
   for (int height : {-25600, -2000000000, INT_MIN}) EXPECT_EQ(textheight(height), largest) << height;
   // A positive height is the cell.
   for (int height : {1025, 25600, 30000, INT_MAX}) EXPECT_EQ(textheight(height), 1024) << height;
+  // Scaled for a screen of many dots per inch, past the range of int.
+  EXPECT_EQ(textheight(INT_MIN, 3), largest);
+  EXPECT_EQ(textheight(INT_MAX / 2, 3), 1024);
 }
 
 TEST(fontengine, AStrikeKeepsItsGlyphsWithinItsBudget) {
