@@ -44,7 +44,9 @@ void tremotesource::done(thttpresult& r) {
   if (!r.ok) return fail(r.error);
   std::string why;
   if (!system_.update(r.body, why)) return fail(why);
-  nextat_ = startedat_ + periodms;
+  // The timer's firings wander within its slack: a quarter period early still
+  // counts as due, and the timer itself keeps requests at two a second.
+  nextat_ = startedat_ + periodms - periodms / 4;
   backoffms_ = 0;
   reason_.clear();
   if (lost_) {

@@ -1,5 +1,6 @@
 #include "platform/fake/manualloop.h"
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 
@@ -9,7 +10,7 @@ void tmanualloop::run() {
     if (terminated_) break;
     if (timers_.empty()) break;  // nothing could ever happen: do not spin
     std::uint64_t next = UINT64_MAX;
-    for (auto& [id, t] : timers_) next = std::min(next, t.due);
+    for (auto& [id, t] : timers_) next = std::min(next, t.fireat);
     advance(next - now_);
   }
 }
@@ -33,9 +34,12 @@ void tmanualloop::waitmessages() {
 
 int tmanualloop::settimer(int intervalms, ttimerproc proc) {
   int id = ++lastid_;
-  timers_[id] = {intervalms, now_ + std::uint64_t(intervalms), std::make_shared<ttimerproc>(std::move(proc))};
+  const std::uint64_t due = now_ + std::uint64_t(intervalms);
+  timers_[id] = {intervalms, due, due + late(due), std::make_shared<ttimerproc>(std::move(proc))};
   return id;
 }
+
+std::uint64_t tmanualloop::late(std::uint64_t due) const { return lateness ? lateness(due) : 0; }
 
 void tmanualloop::killtimer(int id) { timers_.erase(id); }
 
@@ -43,16 +47,17 @@ void tmanualloop::post(std::function<void()> work) { posted_.push_back(std::move
 
 bool tmanualloop::firenext(std::uint64_t until) {
   int best = 0;
-  std::uint64_t due = UINT64_MAX;
+  std::uint64_t at = UINT64_MAX;
   for (auto& [id, t] : timers_)
-    if (t.due < due) {
-      due = t.due;
+    if (t.fireat < at) {
+      at = t.fireat;
       best = id;
     }
-  if (!best || due > until) return false;
-  now_ = due;
+  if (!best || at > until) return false;
+  now_ = std::max(now_, at);
   auto& t = timers_[best];
   t.due += std::uint64_t(t.interval > 0 ? t.interval : 1);
+  t.fireat = std::max(t.due + late(t.due), now_);
   auto proc = t.proc;  // the timer may kill itself while it runs
   (*proc)();
   processmessages();

@@ -32,15 +32,20 @@ class tmanualloop : public teventloop {
   // Moves the clock forward, firing every timer that falls due on the way (and posted work).
   void advance(std::uint64_t ms);
   int timercount() const { return int(timers_.size()); }
+  // How late a firing due at the given time comes, as the real loop's slack
+  // allows (null: on time); the periods stay on their grid.
+  std::function<std::uint64_t(std::uint64_t due)> lateness;
   std::size_t pendingcount() const { return posted_.size(); }
 
  private:
   struct ttimerentry {
     int interval;
     std::uint64_t due;
+    std::uint64_t fireat;
     std::shared_ptr<ttimerproc> proc;
   };
   bool firenext(std::uint64_t until);
+  std::uint64_t late(std::uint64_t due) const;
 
   std::uint64_t now_ = 1000000;
   bool terminated_ = false;

@@ -119,6 +119,10 @@ TEST_F(RemoteSource, RetriesBackOffFromHalfASecondToTen) {
 }
 
 TEST_F(RemoteSource, AtMostTwoRequestsASecondAndOneAtATime) {
+  // Each firing of the half-second timer comes late by up to its slack (a twentieth), by turns
+  // more and less late: a request due half a second after the last must not wait a whole second.
+  constexpr std::uint64_t period = tremotesource::periodms;
+  loop.lateness = [](std::uint64_t due) { return due / period % 2 ? period / 20 : 0; };
   create();
   // The exporter never answers: no second request while the first one waits.
   run(5000);
