@@ -17,7 +17,7 @@ class tcustomcontrol : public twidget {
   bool TakesFocus() const override { return true; }
 
   // Width x Height pixels, drawn by Paint.
-  tcanvas* Canvas();
+  tcanvas* Canvas() override;
   // What Paint drew last (32-bit BGRX, top-down); what the screen shows.
   tpixelview picture() const;
   // Paints now (when visible and loaded) and shows the result.

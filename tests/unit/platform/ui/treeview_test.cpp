@@ -116,7 +116,7 @@ TEST_F(TreeView, LabelEditingIsAskedForAndCanBeRefused) {
     log += "editing(" + n->Text() + ") ";
     allow = n == event;
   };
-  tree->OnEdited = [this](tobject*, ttreenode*, std::string& s) { s += "!"; };
+  tree->OnEdited = [](tobject*, ttreenode*, std::string& s) { s += "!"; };
   EXPECT_FALSE(tree->userbeginedit(root));
   EXPECT_TRUE(tree->userbeginedit(event));
   tree->userendedit(event, "新しい名前");
