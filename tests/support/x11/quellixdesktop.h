@@ -20,6 +20,7 @@
 #include "support/fixturetree.h"
 #include "support/run.h"
 #include "support/x11/pixels.h"
+#include "support/x11/windows.h"
 
 class tquellixdesktop : public ::testing::Test {
  protected:
@@ -70,18 +71,18 @@ class tquellixdesktop : public ::testing::Test {
     }
     return done();
   }
-  bool viewable(Window win) {
-    XWindowAttributes a;
-    return XGetWindowAttributes(d, win, &a) && a.map_state == IsViewable;
-  }
-  // The copy's first viewable window that xdotool finds with filter ("--class Quellix").
-  Window viewablewindow(const std::string& filter) {
+  bool viewable(Window win) { return ::viewable(d, win); }
+  // The copy's first window that xdotool finds with filter ("--class Quellix") and take accepts.
+  Window searchwindow(const std::string& filter, const std::function<bool(Window)>& take) {
     tcommandresult r = run("xdotool search --all --pid " + std::to_string(pid) + " " + filter + " 2>/dev/null");
     std::istringstream in(r.output);
     unsigned long id = 0;
     while (in >> id)
-      if (viewable(Window(id))) return Window(id);
+      if (take(Window(id))) return Window(id);
     return 0;
+  }
+  Window viewablewindow(const std::string& filter) {
+    return searchwindow(filter, [&](Window w) { return viewable(w); });
   }
 
   Display* d = nullptr;

@@ -96,17 +96,6 @@ class compositor : public tquellixdesktop, public ::testing::WithParamInterface<
     for (int shift : {0, 8, 16}) out |= ((((c >> shift) & 0xFF) + 255) / 2) << shift;
     return out;
   }
-  Pixmap wallpaper() {
-    Atom type;
-    int format;
-    unsigned long n, after;
-    unsigned char* data = nullptr;
-    XGetWindowProperty(d, root, XInternAtom(d, "_XROOTPMAP_ID", False), 0, 1, False, XA_PIXMAP, &type, &format, &n,
-                       &after, &data);
-    Pixmap p = data ? *reinterpret_cast<Pixmap*>(data) : 0;
-    if (data) XFree(data);
-    return p;
-  }
 
   void screenshot(const std::string& name) {
     if (const char* folder = std::getenv("QUELLIX_SCREENSHOTS"))
@@ -126,7 +115,7 @@ constexpr int panelx = left + 152 + 35, panely = top + 1 + 16;
 TEST_P(compositor, TheStripShowsTheWindowBeneathLiveAndTheWallpaperOnceTheCompositorEnds) {
   launch();
   ASSERT_TRUE(until([&] { return strip() != 0; })) << errors();
-  Pixmap paper = wallpaper();
+  Pixmap paper = rootpixmap(d);
   ASSERT_NE(paper, 0u);
   const unsigned long papergap = pixelat(d, paper, gapx, gapy), paperpanel = pixelat(d, paper, panelx, panely);
   // A plain desktop: the wallpaper, and over a window beneath still the wallpaper.

@@ -109,18 +109,10 @@ TEST_F(wizards, UntickingTheCpuPanelLaysTheStripOutAgainOnScreen) {
   start();
   const int frame = 4;
   auto paperat = [&](int x, int y) {
-    Atom type;
-    int format;
-    unsigned long n, after;
-    unsigned char* data = nullptr;
-    XGetWindowProperty(d, root, XInternAtom(d, "_XROOTPMAP_ID", False), 0, 1, False, XA_PIXMAP, &type, &format, &n,
-                       &after, &data);
-    Pixmap p = data ? *reinterpret_cast<Pixmap*>(data) : 0;
-    if (data) XFree(data);
     int ox = 0, oy = 0;
     Window child;
     XTranslateCoordinates(d, main, root, 0, 0, &ox, &oy, &child);
-    return pixelat(d, p, ox + x, oy + y);
+    return pixelat(d, rootpixmap(d), ox + x, oy + y);
   };
   // Five panels 69 wide from x 4, 74 apart: x 75 lies in the gap between the first two.
   auto gap = [&](int x) { return pixelat(d, main, frame + x, frame + 15) == paperat(frame + x, frame + 15); };

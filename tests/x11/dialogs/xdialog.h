@@ -11,12 +11,15 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <thread>
 
 #include "platform/ui/application.h"
 #include "support/run.h"
 #include "support/x11/askclose.h"
+#include "support/x11/loop.h"
+#include "support/x11/windows.h"
 
 // Whether the caller gave a display (server.cpp then starts one of the tests' own).
 inline const bool hadisplay = std::getenv("DISPLAY") != nullptr;
@@ -32,38 +35,14 @@ class XDialogs : public ::testing::Test {
     if (d) XCloseDisplay(d);
   }
   // Runs the program's loop until pred holds or the deadline passes.
-  template <typename P>
-  bool until(P pred, int ms = 3000) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < end) {
-      application()->ProcessMessages();
-      XSync(d, False);
-      if (pred()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return false;
-  }
+  bool until(const std::function<bool()>& pred, int ms = 3000) { return rununtil(d, pred, ms); }
   void pump(int ms) {
     until([] { return false; }, ms);
   }
-  bool viewable(Window w) {
-    XWindowAttributes wa;
-    return XGetWindowAttributes(d, w, &wa) && wa.map_state == IsViewable;
-  }
-  // A key as the server would deliver it to the focused window.
+  bool viewable(Window w) { return ::viewable(d, w); }
+  // A key pressed and let go.
   void sendkey(Window w, KeySym ks, unsigned state = 0) {
-    for (int type : {KeyPress, KeyRelease}) {
-      XEvent e{};
-      e.xkey.type = type;
-      e.xkey.display = d;
-      e.xkey.window = w;
-      e.xkey.root = DefaultRootWindow(d);
-      e.xkey.state = state;
-      e.xkey.keycode = XKeysymToKeycode(d, ks);
-      e.xkey.same_screen = True;
-      XSendEvent(d, w, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, &e);
-    }
-    XFlush(d);
+    for (int type : {KeyPress, KeyRelease}) ::sendkey(d, w, ks, state, type);
   }
   void sendclose(Window w) { askclose(d, w); }
   // Saves the screen as a PNG for a person to look at (ImageMagick's import).
@@ -86,13 +65,7 @@ class XDialogs : public ::testing::Test {
     if (data) XFree(data);
     return v;
   }
-  Window parentof(Window w) {
-    Window root = 0, parent = 0, *kids = nullptr;
-    unsigned n = 0;
-    XQueryTree(d, w, &root, &parent, &kids, &n);
-    if (kids) XFree(kids);
-    return parent;
-  }
+  Window parentof(Window w) { return ::parentof(d, w); }
   // The output of a command (for X clients such as xprop).
   // Never waits on a client for long: a stuck one fails the test instead.
   static std::string run(const std::string& cmd) { return ::run("timeout 5 " + cmd).output; }

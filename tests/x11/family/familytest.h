@@ -7,10 +7,15 @@
 #include <X11/Xlib.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <string>
 
+#include "platform/os/sharedmemory.h"
 #include "platform/ui/windowsystem.h"
 #include "platform/x11/xdisplay.h"
+#include "support/x11/pixels.h"
+#include "support/x11/windows.h"
 #include "toolprocess.h"
 #include "util/systemhelpers.h"
 
@@ -41,4 +46,19 @@ inline hwnd publishedwindow(const std::string& block, double seconds = 10) {
       },
       seconds);
   return found;
+}
+
+// The console's two blocks as a console that crashed might leave them: each
+// 256 bytes, starting with the text given.
+struct tleftconsole {
+  std::unique_ptr<tsharedmemory> hwndblock, faceblock;
+};
+inline tleftconsole leaveconsoleblocks(const std::string& hwndtext, const std::string& facetext) {
+  tleftconsole left{tsharedmemory::create("MurrelHWnd", 256), tsharedmemory::create("MurrelFace", 256)};
+  auto put = [](const std::unique_ptr<tsharedmemory>& block, const std::string& text) {
+    if (block) std::memcpy(block->data(), text.c_str(), std::min<std::size_t>(text.size() + 1, 256));
+  };
+  put(left.hwndblock, hwndtext);
+  put(left.faceblock, facetext);
+  return left;
 }

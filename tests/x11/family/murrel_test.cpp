@@ -208,11 +208,8 @@ TEST_F(Murrel, ScrollsBackWithWheelAndKeysAndReturnsToTheNewest) {
 }
 
 TEST(MurrelStart, TakesOverGarbageBlocksLeftByACrashedConsole) {
-  auto left = tsharedmemory::create("MurrelHWnd", 256);
-  auto leftface = tsharedmemory::create("MurrelFace", 256);
-  ASSERT_TRUE(left && leftface);
-  std::memset(left->data(), '7', 256);
-  std::memset(leftface->data(), ',', 256);
+  auto left = leaveconsoleblocks(std::string(256, '7'), std::string(256, ','));
+  ASSERT_TRUE(left.hwndblock && left.faceblock);
   ttoolprocess console("murrel", {"--print"});
   hwnd window = publishedwindow("MurrelHWnd");
   ASSERT_NE(window, 0u);

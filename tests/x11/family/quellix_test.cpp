@@ -107,11 +107,8 @@ TEST_F(Quellix, AllSlotsBusyLosesItsLineAndNothingElse) {
 }
 
 TEST_F(Quellix, GarbageInTheConsolesBlocksHarmsNobody) {
-  auto hwndblock = tsharedmemory::create("MurrelHWnd", 256);
-  auto faceblock = tsharedmemory::create("MurrelFace", 256);
-  ASSERT_TRUE(hwndblock && faceblock);
-  std::memset(hwndblock->data(), 'z', 256);
-  std::memcpy(faceblock->data(), "1,2,,x,-9,", 11);
+  auto left = leaveconsoleblocks(std::string(256, 'z'), "1,2,,x,-9,");
+  ASSERT_TRUE(left.hwndblock && left.faceblock);
   auto q = start();
   broadcastmessage(FM_CONNECTLOG, 0);
   flushx();
@@ -157,6 +154,36 @@ tusage usageof(pid_t pid) {
 }
 
 // CPU ticks the process uses in one second from now.
+// Family messages in bulk, on a connection of their own, all through to the
+// server once it goes.
+class tmessageflood {
+ public:
+  explicit tmessageflood(hwnd to) : d_(XOpenDisplay(nullptr)) {
+    if (!d_) return;
+    e_.xclient.type = ClientMessage;
+    e_.xclient.window = Window(to);
+    e_.xclient.message_type = XInternAtom(d_, "_VANTOR_MESSAGE", False);
+    e_.xclient.format = 32;
+  }
+  ~tmessageflood() {
+    if (!d_) return;
+    XSync(d_, False);
+    XCloseDisplay(d_);
+  }
+  tmessageflood(const tmessageflood&) = delete;
+  tmessageflood& operator=(const tmessageflood&) = delete;
+  bool open() const { return d_ != nullptr; }
+  void send(unsigned kind) {
+    e_.xclient.data.l[0] = long(kind);
+    XSendEvent(d_, e_.xclient.window, False, NoEventMask, &e_);
+  }
+  void flush() { XFlush(d_); }
+
+ private:
+  Display* d_;
+  XEvent e_{};
+};
+
 long ticksinasecond(pid_t pid) {
   long before = usageof(pid).ticks;
   std::this_thread::sleep_for(std::chrono::seconds(1));
@@ -176,27 +203,19 @@ TEST_F(Quellix, AFloodOfRecaptureMessagesCostsLittleAndASigtermStillEndsItAtOnce
   const long usual = ticksinasecond(q->pid());
   const tusage before = usageof(q->pid());
 
-  Display* d = XOpenDisplay(nullptr);
-  ASSERT_NE(d, nullptr);
-  XEvent e{};
-  e.xclient.type = ClientMessage;
-  e.xclient.window = Window(window);
-  e.xclient.message_type = XInternAtom(d, "_VANTOR_MESSAGE", False);
-  e.xclient.format = 32;
   const unsigned kinds[] = {FM_RECAPTURE, FM_HARLUNEHOSTCHANGED, FM_TERVOHOSTCHANGED, FM_SURFACETOGGLELABEL,
                             FM_SURFACESHOWLABEL};
   constexpr int messages = 100000, slices = 100;
   const auto floodstart = std::chrono::steady_clock::now();
-  for (int slice = 0; slice < slices; ++slice) {
-    std::this_thread::sleep_until(floodstart + slice * std::chrono::milliseconds(5000 / slices));
-    for (int i = 0; i < messages / slices; ++i) {
-      e.xclient.data.l[0] = long(kinds[i % 5]);
-      XSendEvent(d, Window(window), False, NoEventMask, &e);
+  {
+    tmessageflood flood(window);
+    ASSERT_TRUE(flood.open());
+    for (int slice = 0; slice < slices; ++slice) {
+      std::this_thread::sleep_until(floodstart + slice * std::chrono::milliseconds(5000 / slices));
+      for (int i = 0; i < messages / slices; ++i) flood.send(kinds[i % 5]);
+      flood.flush();
     }
-    XFlush(d);
   }
-  XSync(d, False);
-  XCloseDisplay(d);
   const auto floodend = std::chrono::steady_clock::now();
   const tusage during = usageof(q->pid());
 
@@ -224,18 +243,15 @@ TEST_F(Quellix, AFloodOfRecaptureMessagesCostsLittleAndASigtermStillEndsItAtOnce
 
   // The next flood, and a SIGTERM while it is still coming in.
   fs::remove(dir / "profile" / "profile_mainform");
-  d = XOpenDisplay(nullptr);
-  ASSERT_NE(d, nullptr);
-  for (int i = 0; i < messages / 4; ++i) {
-    e.xclient.data.l[0] = long(kinds[i % 5]);
-    XSendEvent(d, Window(window), False, NoEventMask, &e);
-  }
-  XFlush(d);
+  auto flood = std::make_unique<tmessageflood>(window);
+  ASSERT_TRUE(flood->open());
+  for (int i = 0; i < messages / 4; ++i) flood->send(kinds[i % 5]);
+  flood->flush();
   const auto asked = std::chrono::steady_clock::now();
   q->signal(SIGTERM);
   auto code = q->wait(10);
   const double ended = std::chrono::duration<double>(std::chrono::steady_clock::now() - asked).count();
-  XCloseDisplay(d);
+  flood.reset();
   std::printf("SIGTERM during a flood: ended %.2f s later\n", ended);
   EXPECT_EQ(code, 0);
   EXPECT_NE(profile().find("left,"), std::string::npos) << "settings not saved";
@@ -337,21 +353,15 @@ TEST_F(Quellix, InTervoModeABurstOfLabelMessagesMakesTheSurfaceAFewTimes) {
   ASSERT_NE(publishedwindow("TervoSurfaceHWnd"), 0u);
   auto q = start({"/tervo"});
   settle(host);
-  Display* d = XOpenDisplay(nullptr);
-  ASSERT_NE(d, nullptr);
-  XEvent e{};
-  e.xclient.type = ClientMessage;
-  e.xclient.window = Window(window);
-  e.xclient.message_type = XInternAtom(d, "_VANTOR_MESSAGE", False);
-  e.xclient.format = 32;
   constexpr int messages = 20000;
-  for (int i = 0; i < messages; ++i) {
-    e.xclient.data.l[0] = long(i + 1 == messages ? FM_SURFACESHOWLABEL : FM_SURFACETOGGLELABEL);
-    XSendEvent(d, Window(window), False, NoEventMask, &e);
-    if (i % 1000 == 999) XFlush(d);
+  {
+    tmessageflood flood(window);
+    ASSERT_TRUE(flood.open());
+    for (int i = 0; i < messages; ++i) {
+      flood.send(i + 1 == messages ? FM_SURFACESHOWLABEL : FM_SURFACETOGGLELABEL);
+      if (i % 1000 == 999) flood.flush();
+    }
   }
-  XSync(d, False);
-  XCloseDisplay(d);
   auto lines = settle(host, 1.5);
   const int made = recreations(lines);
   std::printf("%d label messages: the surface made %d times\n", messages, made);
@@ -523,14 +533,7 @@ TEST_F(Quellix, InTervoModeTheHostsShowLabelKeyShowsTheLabelTab) {
   ASSERT_GT(fw, 0);
   EXPECT_EQ(shape.rightend(0, fh), fw) << "a tab is shown before it was asked for";
 
-  XEvent e{};
-  e.xkey.type = KeyPress;
-  e.xkey.display = xdisplay();
-  e.xkey.window = Window(hostwindow);
-  e.xkey.root = DefaultRootWindow(xdisplay());
-  e.xkey.keycode = XKeysymToKeycode(xdisplay(), XK_s);
-  e.xkey.same_screen = True;
-  XSendEvent(xdisplay(), Window(hostwindow), False, KeyPressMask, &e);
+  sendkey(xdisplay(), Window(hostwindow), XK_s);
   flushx();
   tfont windowfont;
   windowfont.setName("Arial");

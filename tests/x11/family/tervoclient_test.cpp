@@ -163,14 +163,7 @@ TEST_F(TervoClient, EachResizeRecreatesTheBlockOnceAndAMoveSendsThePlace) {
 
 TEST_F(TervoClient, TheHostsLabelKeysReachTheForm) {
   auto key = [&](KeySym ks) {
-    XEvent e{};
-    e.xkey.type = KeyPress;
-    e.xkey.display = xdisplay();
-    e.xkey.window = Window(hostwindow);
-    e.xkey.root = DefaultRootWindow(xdisplay());
-    e.xkey.keycode = XKeysymToKeycode(xdisplay(), ks);
-    e.xkey.same_screen = True;
-    XSendEvent(xdisplay(), Window(hostwindow), False, KeyPressMask, &e);
+    sendkey(xdisplay(), Window(hostwindow), ks);
     flushx();
   };
   strip = std::make_unique<ttervostrip>(100, 100, hostwindow);

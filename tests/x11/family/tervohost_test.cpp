@@ -104,23 +104,10 @@ class Tervohost : public ::testing::Test {
   }
   // A key pressed over the host window.
   void key(KeySym ks) {
-    XEvent e{};
-    e.xkey.type = KeyPress;
-    e.xkey.display = xdisplay();
-    e.xkey.window = Window(hostwindow);
-    e.xkey.root = DefaultRootWindow(xdisplay());
-    e.xkey.keycode = XKeysymToKeycode(xdisplay(), ks);
-    e.xkey.same_screen = True;
-    XSendEvent(xdisplay(), Window(hostwindow), False, KeyPressMask, &e);
+    sendkey(xdisplay(), Window(hostwindow), ks);
     flushx();
   }
-  unsigned long pixel(int x, int y) {
-    XImage* img = XGetImage(xdisplay(), Window(hostwindow), x, y, 1, 1, AllPlanes, ZPixmap);
-    if (!img) return ~0ul;
-    unsigned long v = XGetPixel(img, 0, 0) & 0xFFFFFF;
-    XDestroyImage(img);
-    return v;
-  }
+  unsigned long pixel(int x, int y) { return pixelat(xdisplay(), Window(hostwindow), x, y); }
 
   tpeer peer;
   unsigned long peerwindow = 0;

@@ -28,6 +28,7 @@
 #include "platform/ui/form.h"
 #include "platform/x11/fltkloop.h"
 #include "support/x11/pixels.h"
+#include "support/x11/windows.h"
 
 namespace {
 using tclock = std::chrono::steady_clock;
@@ -62,17 +63,7 @@ class XEventLoop : public ::testing::Test {
     return !guarded;
   }
   // A key press sent to w from this test's own connection.
-  void sendkey(Window w, const char* key) {
-    XEvent e{};
-    e.xkey.type = KeyPress;
-    e.xkey.display = d;
-    e.xkey.window = w;
-    e.xkey.root = DefaultRootWindow(d);
-    e.xkey.keycode = XKeysymToKeycode(d, XStringToKeysym(key));
-    e.xkey.same_screen = True;
-    XSendEvent(d, w, True, KeyPressMask, &e);
-    XFlush(d);
-  }
+  void sendkey(Window w, const char* key) { ::sendkey(d, w, XStringToKeysym(key)); }
   Display* d = nullptr;
   std::vector<int> timers;
 };

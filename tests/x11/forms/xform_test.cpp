@@ -9,13 +9,16 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include "platform/ui/application.h"
 #include "platform/graphics/canvas.h"
 #include "platform/ui/form.h"
 #include "support/x11/askclose.h"
+#include "support/x11/loop.h"
 #include "support/x11/pixels.h"
+#include "support/x11/windows.h"
 
 namespace {
 class XForms : public ::testing::Test {
@@ -28,34 +31,9 @@ class XForms : public ::testing::Test {
   void TearDown() override {
     if (d) XCloseDisplay(d);
   }
-  // Runs the loop until pred holds or a second has passed.
-  template <typename P>
-  bool until(P pred) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    while (std::chrono::steady_clock::now() < end) {
-      application()->ProcessMessages();
-      XSync(d, False);
-      if (pred()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return false;
-  }
-  bool viewable(Window w) {
-    XWindowAttributes wa;
-    return XGetWindowAttributes(d, w, &wa) && wa.map_state == IsViewable;
-  }
-  void sendkey(Window w, KeySym ks, unsigned state) {
-    XEvent e{};
-    e.xkey.type = KeyPress;
-    e.xkey.display = d;
-    e.xkey.window = w;
-    e.xkey.root = DefaultRootWindow(d);
-    e.xkey.state = state;
-    e.xkey.keycode = XKeysymToKeycode(d, ks);
-    e.xkey.same_screen = True;
-    XSendEvent(d, w, True, KeyPressMask, &e);
-    XFlush(d);
-  }
+  bool until(const std::function<bool()>& pred) { return rununtil(d, pred, 2000); }
+  bool viewable(Window w) { return ::viewable(d, w); }
+  void sendkey(Window w, KeySym ks, unsigned state) { ::sendkey(d, w, ks, state); }
   void sendbutton(Window w, int type, int x, int y) {
     XEvent e{};
     e.xbutton.type = type;

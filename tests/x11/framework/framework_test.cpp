@@ -17,6 +17,8 @@
 #include "platform/fake/fakemenuhost.h"
 #include "platform/ui/menu.h"
 #include "quietwm.h"
+#include "support/x11/loop.h"
+#include "support/x11/windows.h"
 #include "platform/os/programpath.h"
 #include "platform/os/sharedmemory.h"
 #include "platform/ui/application.h"
@@ -86,14 +88,7 @@ class XFramework : public ::testing::Test {
 
   // Runs our loop until pred holds or the time is up.
   bool until(const std::function<bool()>& pred, double seconds = 5) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (std::chrono::steady_clock::now() < end) {
-      application()->ProcessMessages();
-      XSync(d, False);
-      if (pred()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return pred();
+    return rununtil(d, pred, int(seconds * 1000));
   }
   void pump(double seconds) {
     until([] { return false; }, seconds);
@@ -121,17 +116,8 @@ class XFramework : public ::testing::Test {
     auto v = property(w, "WM_STATE");
     return v.empty() ? WithdrawnState : long(v[0]);
   }
-  bool viewable(Window w) {
-    XWindowAttributes a;
-    return XGetWindowAttributes(d, w, &a) && a.map_state == IsViewable;
-  }
-  Window parentof(Window w) {
-    Window root = 0, parent = 0, *kids = nullptr;
-    unsigned n = 0;
-    if (!XQueryTree(d, w, &root, &parent, &kids, &n)) return 0;
-    if (kids) XFree(kids);
-    return parent;
-  }
+  bool viewable(Window w) { return ::viewable(d, w); }
+  Window parentof(Window w) { return ::parentof(d, w); }
   trect screenrect(Window w) {
     Window root, child;
     int x, y;
@@ -177,23 +163,10 @@ class XFramework : public ::testing::Test {
   }
 
   // Our icon: the window with our class and the XEmbed property.
-  Window findicon(Window under = 0) {
-    if (!under) under = DefaultRootWindow(d);
-    Window root = 0, parent = 0, *kids = nullptr;
-    unsigned n = 0;
-    Window found = 0;
-    if (!XQueryTree(d, under, &root, &parent, &kids, &n)) return 0;
-    for (unsigned i = 0; i < n && !found; ++i) {
-      XClassHint ch{};
-      if (!property(kids[i], "_XEMBED_INFO").empty() && XGetClassHint(d, kids[i], &ch)) {
-        if (ch.res_name && std::string(ch.res_name) == "quellix") found = kids[i];
-        if (ch.res_name) XFree(ch.res_name);
-        if (ch.res_class) XFree(ch.res_class);
-      }
-      if (!found) found = findicon(kids[i]);
-    }
-    if (kids) XFree(kids);
-    return found;
+  Window findicon() {
+    return findwindow(d, DefaultRootWindow(d), [&](Window w) {
+      return !property(w, "_XEMBED_INFO").empty() && windowclass(d, w).name == "quellix";
+    });
   }
   bool docked(Window icon) { return icon && parentof(icon) != DefaultRootWindow(d) && viewable(icon); }
 
@@ -205,18 +178,7 @@ class XFramework : public ::testing::Test {
   }
   void screenshot(const std::string& name) { run({"import", "-window", "root", (dir.parent_path() / name).string()}); }
 
-  void sendkey(Window w, KeySym ks, unsigned state) {
-    XEvent e{};
-    e.xkey.type = KeyPress;
-    e.xkey.display = d;
-    e.xkey.window = w;
-    e.xkey.root = DefaultRootWindow(d);
-    e.xkey.state = state;
-    e.xkey.keycode = XKeysymToKeycode(d, ks);
-    e.xkey.same_screen = True;
-    XSendEvent(d, w, True, KeyPressMask, &e);
-    XFlush(d);
-  }
+  void sendkey(Window w, KeySym ks, unsigned state) { ::sendkey(d, w, ks, state); }
   void writeprofile(const std::vector<std::string>& lines) {
     std::ofstream f(dir / "profile" / "profile_x11form", std::ios::binary);
     for (auto& l : lines) f << l << "\r\n";
@@ -314,17 +276,8 @@ TEST_F(XFramework, HiddenWindowDocksItsIconAndAClickBringsItBack) {
   f.traytiptext = tip;
   run({"xdotool", "mousemove", std::to_string(r.left + r.width() / 2), std::to_string(r.top + r.height() / 2)});
   auto tipwindow = [&]() -> Window {
-    Window rr = 0, parent = 0, *kids = nullptr;
-    unsigned n = 0;
-    Window found = 0;
-    if (XQueryTree(d, DefaultRootWindow(d), &rr, &parent, &kids, &n))
-      for (unsigned i = 0; i < n; ++i) {
-        XWindowAttributes a;
-        if (XGetWindowAttributes(d, kids[i], &a) && a.override_redirect && a.map_state == IsViewable && a.width > 100)
-          found = kids[i];
-      }
-    if (kids) XFree(kids);
-    return found;
+    std::vector<Window> found = overrides(d, 100);
+    return found.empty() ? 0 : found.back();
   };
   Window tipw = 0;
   ASSERT_TRUE(until([&] { return (tipw = tipwindow()) != 0; })) << "no tooltip";

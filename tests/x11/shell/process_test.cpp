@@ -20,6 +20,7 @@
 #include <thread>
 
 #include "support/x11/askclose.h"
+#include "support/x11/windows.h"
 #include "support/x11/xvfb.h"
 
 extern char** environ;
@@ -119,14 +120,7 @@ class Process : public ::testing::Test {
   }
 
   // The class of a window's WM_CLASS ("Quellix" for its forms, "FLTK" for a message box).
-  std::string windowclass(Window w) {
-    XClassHint hint{};
-    if (!XGetClassHint(d, w, &hint)) return {};
-    std::string c = hint.res_class ? hint.res_class : "";
-    if (hint.res_name) XFree(hint.res_name);
-    if (hint.res_class) XFree(hint.res_class);
-    return c;
-  }
+  std::string windowclass(Window w) { return ::windowclass(d, w).klass; }
   std::string windowname(Window w) {
     char* name = nullptr;
     if (!XFetchName(d, w, &name) || !name) return {};
@@ -139,24 +133,19 @@ class Process : public ::testing::Test {
   std::vector<Window> windowsof(pid_t pid, const std::string& wmclass = {}) {
     std::vector<Window> found;
     Atom netpid = XInternAtom(d, "_NET_WM_PID", False);
-    Window root, parent, *kids = nullptr;
-    unsigned n = 0;
-    XQueryTree(d, DefaultRootWindow(d), &root, &parent, &kids, &n);
-    for (unsigned i = 0; i < n; ++i) {
+    for (Window w : childrenof(d, DefaultRootWindow(d))) {
       Atom type;
       int format;
       unsigned long count, after;
       unsigned char* data = nullptr;
-      if (XGetWindowProperty(d, kids[i], netpid, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after,
-                             &data) == Success && data && count == 1) {
-        XWindowAttributes wa;
-        if (*reinterpret_cast<unsigned long*>(data) == unsigned(pid) && XGetWindowAttributes(d, kids[i], &wa) &&
-            wa.map_state == IsViewable && (wmclass.empty() || windowclass(kids[i]) == wmclass))
-          found.push_back(kids[i]);
+      if (XGetWindowProperty(d, w, netpid, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after, &data) ==
+              Success && data && count == 1) {
+        if (*reinterpret_cast<unsigned long*>(data) == unsigned(pid) && viewable(d, w) &&
+            (wmclass.empty() || windowclass(w) == wmclass))
+          found.push_back(w);
       }
       if (data) XFree(data);
     }
-    if (kids) XFree(kids);
     return found;
   }
 
@@ -355,15 +344,7 @@ TEST_F(Process, ALostServerKeepsEverySettingChanged) {
   EXPECT_EQ(waitexit(c.pid, 0ms), -1) << "saved before any exit";
 
   // Ctrl+Shift+Right nudges it four pixels; once the server has it there, the program has it too.
-  XEvent e{};
-  e.xkey.type = KeyPress;
-  e.xkey.display = own;
-  e.xkey.window = w;
-  e.xkey.root = DefaultRootWindow(own);
-  e.xkey.keycode = XKeysymToKeycode(own, XStringToKeysym("Right"));
-  e.xkey.state = ControlMask | ShiftMask;
-  e.xkey.same_screen = True;
-  XSendEvent(own, w, True, KeyPressMask, &e);
+  sendkey(own, w, XStringToKeysym("Right"), ControlMask | ShiftMask);
   XSync(own, False);
   EXPECT_TRUE(until([&] {
     XWindowAttributes a;

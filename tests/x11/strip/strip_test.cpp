@@ -52,19 +52,7 @@ class strip : public tquellixdesktop {
   Window findwindow() { return viewablewindow("--class Quellix"); }
   // The copy's client window whether or not it shows.
   Window hiddenwindow() {
-    tcommandresult r = run("xdotool search --all --pid " + std::to_string(pid) + " --class Quellix 2>/dev/null");
-    std::istringstream in(r.output);
-    unsigned long id = 0, found = 0;
-    while (in >> id) {
-      XClassHint hint{};
-      if (XGetClassHint(d, Window(id), &hint)) {
-        if (hint.res_class && std::string(hint.res_class) == "Quellix") found = id;
-        if (hint.res_name) XFree(hint.res_name);
-        if (hint.res_class) XFree(hint.res_class);
-      }
-      if (found) break;
-    }
-    return Window(found);
+    return searchwindow("--class Quellix", [&](Window w) { return windowclass(d, w).klass == "Quellix"; });
   }
   // Outer geometry on the screen.
   XRectangle geometry() {
@@ -75,32 +63,10 @@ class strip : public tquellixdesktop {
     XTranslateCoordinates(d, w, root, 0, 0, &x, &y, &child);
     return {short(x), short(y), (unsigned short)a.width, (unsigned short)a.height};
   }
-  Pixmap wallpaper() {
-    Atom type;
-    int format;
-    unsigned long n, after;
-    unsigned char* data = nullptr;
-    XGetWindowProperty(d, root, XInternAtom(d, "_XROOTPMAP_ID", False), 0, 1, False, XA_PIXMAP, &type, &format, &n,
-                       &after, &data);
-    Pixmap p = data ? *reinterpret_cast<Pixmap*>(data) : 0;
-    if (data) XFree(data);
-    return p;
-  }
   // Mapped override-redirect windows: where menus live.
   std::set<Window> overrides() {
-    std::set<Window> found;
-    Window r = 0, parent = 0, *kids = nullptr;
-    unsigned n = 0;
-    if (XQueryTree(d, root, &r, &parent, &kids, &n)) {
-      for (unsigned i = 0; i < n; ++i) {
-        XWindowAttributes a;
-        if (XGetWindowAttributes(d, kids[i], &a) && a.override_redirect && a.map_state == IsViewable &&
-            a.width > 50)
-          found.insert(kids[i]);
-      }
-    }
-    if (kids) XFree(kids);
-    return found;
+    std::vector<Window> found = ::overrides(d, 50);
+    return {found.begin(), found.end()};
   }
   void xdotool(const std::string& args) { run("xdotool " + args + " >/dev/null 2>&1"); }
   void screenshot(const std::string& name) {
@@ -120,7 +86,7 @@ TEST_F(strip, FivePanelsOnTheWallpaper) {
   EXPECT_EQ(g.y, 76);
   EXPECT_EQ(g.width, 374 + 8);
   EXPECT_EQ(g.height, 32 + 8);
-  Pixmap paper = wallpaper();
+  Pixmap paper = rootpixmap(d);
   ASSERT_NE(paper, 0u);
   const int frame = 4;
   // Client points between and around the panels (at 4, 78, 152, 226, 300; 69 x 30 from y 1).

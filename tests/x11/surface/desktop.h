@@ -16,19 +16,6 @@
 
 inline int sh(const std::string& command) { return std::system(command.c_str()); }
 
-// The wallpaper pixmap the root window names; 0 when none.
-inline Pixmap rootpixmap(Display* d) {
-  Atom type;
-  int format;
-  unsigned long n, after;
-  unsigned char* data = nullptr;
-  XGetWindowProperty(d, DefaultRootWindow(d), XInternAtom(d, "_XROOTPMAP_ID", False), 0, 1, False, XA_PIXMAP, &type,
-                     &format, &n, &after, &data);
-  Pixmap p = data && n == 1 ? *reinterpret_cast<Pixmap*>(data) : 0;
-  if (data) XFree(data);
-  return p;
-}
-
 inline void deleterootpixmap(Display* d) {
   XDeleteProperty(d, DefaultRootWindow(d), XInternAtom(d, "_XROOTPMAP_ID", False));
   XDeleteProperty(d, DefaultRootWindow(d), XInternAtom(d, "ESETROOT_PMAP_ID", False));
