@@ -12,6 +12,7 @@
 #include "platform/ui/eventloop.h"
 #include "platform/ui/scale.h"
 #include "platform/ui/screen.h"
+#include "platform/os/httpfetch.h"
 #include "platform/os/programpath.h"
 #include "platform/os/terminal.h"
 #include "shell/_mainform.h"
@@ -124,6 +125,11 @@ int quellixmain(int argc, char** argv) {
   bool remote = false;
   const int sourceresult = takesourceoption(argc, argv, args, source, remote, std::cerr);
   if (sourceresult >= 0) return sourceresult;
+  std::string why;
+  if (remote && !canfetch(why)) {
+    std::fprintf(stderr, "quellix: --source needs libcurl, which cannot be loaded: %s\n", why.c_str());
+    return 1;
+  }
   setcommandline(int(args.size()) - 1, args.data());
   if (!opendisplay()) {
     std::fprintf(stderr, "quellix: cannot open the X display %s\n", displaydescription().c_str());

@@ -1,7 +1,6 @@
 #include "platform/audio/sound.h"
 
 #include <alsa/asoundlib.h>
-#include <dlfcn.h>
 #include <sndfile.h>
 
 #include <atomic>
@@ -9,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/os/sharedlibrary.h"
 #include "platform/x11/bell.h"
 
 namespace {
@@ -31,22 +31,16 @@ struct taudiolibs {
   decltype(&snd_pcm_drain) pcmdrain;
 };
 
-template <class F>
-bool take(void* lib, const char* name, F& f) {
-  f = lib ? reinterpret_cast<F>(dlsym(lib, name)) : nullptr;
-  return f != nullptr;
-}
-
 const taudiolibs& audiolibs() {
   static const taudiolibs libs = [] {
+    static tsharedlibrary sf("libsndfile.so.1");
+    static tsharedlibrary alsa("libasound.so.2");
     taudiolibs l{};
-    void* sf = dlopen("libsndfile.so.1", RTLD_NOW | RTLD_LOCAL);
-    void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
-    l.ok = take(sf, "sf_open", l.open) && take(sf, "sf_close", l.close) && take(sf, "sf_readf_short", l.readf) &&
-           take(alsa, "snd_lib_error_set_handler", l.seterrorhandler) && take(alsa, "snd_pcm_open", l.pcmopen) &&
-           take(alsa, "snd_pcm_close", l.pcmclose) && take(alsa, "snd_pcm_nonblock", l.pcmnonblock) &&
-           take(alsa, "snd_pcm_set_params", l.pcmsetparams) && take(alsa, "snd_pcm_writei", l.pcmwritei) &&
-           take(alsa, "snd_pcm_recover", l.pcmrecover) && take(alsa, "snd_pcm_drain", l.pcmdrain);
+    l.ok = sf.take("sf_open", l.open) && sf.take("sf_close", l.close) && sf.take("sf_readf_short", l.readf) &&
+           alsa.take("snd_lib_error_set_handler", l.seterrorhandler) && alsa.take("snd_pcm_open", l.pcmopen) &&
+           alsa.take("snd_pcm_close", l.pcmclose) && alsa.take("snd_pcm_nonblock", l.pcmnonblock) &&
+           alsa.take("snd_pcm_set_params", l.pcmsetparams) && alsa.take("snd_pcm_writei", l.pcmwritei) &&
+           alsa.take("snd_pcm_recover", l.pcmrecover) && alsa.take("snd_pcm_drain", l.pcmdrain);
     return l;
   }();
   return libs;

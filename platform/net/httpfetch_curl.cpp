@@ -2,7 +2,9 @@
 // sockets to watch and the time of its next timeout, the loop calls it back
 // when a socket is ready or the time has come. No thread of curl's own: name
 // lookups would start one (the threaded resolver) only for names that are not
-// addresses, and end with the transfer.
+// addresses, and end with the transfer. libcurl, and the TLS, Kerberos, LDAP
+// and SSH libraries it brings, are opened on the first fetch: only a strip of
+// another machine's figures uses them.
 #include <curl/curl.h>
 
 #include <cstdio>
@@ -12,13 +14,50 @@
 #include <utility>
 
 #include "platform/os/httpfetch.h"
+#include "platform/os/sharedlibrary.h"
 #include "platform/ui/eventloop.h"
 
 namespace {
 
-void globalinit() {
-  static bool done = [] { return curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; }();
-  (void)done;
+struct tcurl {
+  bool ok = false;
+  std::string error;  // why not, when not ok
+  decltype(&curl_global_init) globalinit;
+  decltype(&curl_easy_init) easyinit;
+  decltype(&curl_easy_setopt) easysetopt;
+  decltype(&curl_easy_getinfo) easygetinfo;
+  decltype(&curl_easy_perform) easyperform;
+  decltype(&curl_easy_cleanup) easycleanup;
+  decltype(&curl_easy_strerror) easystrerror;
+  decltype(&curl_multi_init) multiinit;
+  decltype(&curl_multi_setopt) multisetopt;
+  decltype(&curl_multi_add_handle) multiaddhandle;
+  decltype(&curl_multi_remove_handle) multiremovehandle;
+  decltype(&curl_multi_socket_action) multisocketaction;
+  decltype(&curl_multi_info_read) multiinforead;
+  decltype(&curl_multi_cleanup) multicleanup;
+};
+
+const tcurl& curl() {
+  static const tcurl c = [] {
+    static tsharedlibrary lib("libcurl.so.4");
+    tcurl l{};
+    l.ok = lib.take("curl_global_init", l.globalinit) && lib.take("curl_easy_init", l.easyinit) &&
+           lib.take("curl_easy_setopt", l.easysetopt) && lib.take("curl_easy_getinfo", l.easygetinfo) &&
+           lib.take("curl_easy_perform", l.easyperform) && lib.take("curl_easy_cleanup", l.easycleanup) &&
+           lib.take("curl_easy_strerror", l.easystrerror) && lib.take("curl_multi_init", l.multiinit) &&
+           lib.take("curl_multi_setopt", l.multisetopt) && lib.take("curl_multi_add_handle", l.multiaddhandle) &&
+           lib.take("curl_multi_remove_handle", l.multiremovehandle) &&
+           lib.take("curl_multi_socket_action", l.multisocketaction) &&
+           lib.take("curl_multi_info_read", l.multiinforead) && lib.take("curl_multi_cleanup", l.multicleanup);
+    l.error = lib.error();
+    if (l.ok && l.globalinit(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
+      l.ok = false;
+      l.error = "libcurl does not start (curl_global_init failed)";
+    }
+    return l;
+  }();
+  return c;
 }
 
 struct tbody {
@@ -40,25 +79,27 @@ std::size_t takebody(char* p, std::size_t size, std::size_t n, void* user) {
 
 // The easy handle's options shared by both kinds of fetch.
 void setup(CURL* e, const std::string& url, const thttplimits& limits, tbody& body, char* errbuf) {
-  curl_easy_setopt(e, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, long(limits.connectms));
-  curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, long(limits.totalms));
-  curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(limits.maxbytes));
-  curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, takebody);
-  curl_easy_setopt(e, CURLOPT_WRITEDATA, &body);
-  curl_easy_setopt(e, CURLOPT_ERRORBUFFER, errbuf);
-  curl_easy_setopt(e, CURLOPT_USERAGENT, "quellix");
+  const tcurl& c = curl();
+  c.easysetopt(e, CURLOPT_URL, url.c_str());
+  c.easysetopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+  c.easysetopt(e, CURLOPT_NOSIGNAL, 1L);
+  c.easysetopt(e, CURLOPT_CONNECTTIMEOUT_MS, long(limits.connectms));
+  c.easysetopt(e, CURLOPT_TIMEOUT_MS, long(limits.totalms));
+  c.easysetopt(e, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(limits.maxbytes));
+  c.easysetopt(e, CURLOPT_WRITEFUNCTION, takebody);
+  c.easysetopt(e, CURLOPT_WRITEDATA, &body);
+  c.easysetopt(e, CURLOPT_ERRORBUFFER, errbuf);
+  c.easysetopt(e, CURLOPT_USERAGENT, "quellix");
   // Exporters answer gzip when asked; the text is ten times smaller on the wire.
-  curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
+  c.easysetopt(e, CURLOPT_ACCEPT_ENCODING, "");
   body.limit = limits.maxbytes;
   errbuf[0] = '\0';
 }
 
 thttpresult finish(CURL* e, CURLcode code, tbody& body, const char* errbuf, const thttplimits& limits) {
+  const tcurl& c = curl();
   thttpresult r;
-  curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &r.status);
+  c.easygetinfo(e, CURLINFO_RESPONSE_CODE, &r.status);
   if (body.toobig || code == CURLE_FILESIZE_EXCEEDED) {
     r.error = "the response is larger than " + std::to_string(limits.maxbytes >> 20) + " MB";
   } else if (code == CURLE_OPERATION_TIMEDOUT) {
@@ -67,7 +108,7 @@ thttpresult finish(CURL* e, CURLcode code, tbody& body, const char* errbuf, cons
     if (errbuf[0] && std::string(errbuf).find("onnect") != std::string::npos)
       r.error = "no connection within " + std::to_string(limits.connectms) + " ms";
   } else if (code != CURLE_OK) {
-    r.error = errbuf[0] ? errbuf : curl_easy_strerror(code);
+    r.error = errbuf[0] ? errbuf : c.easystrerror(code);
   } else if (r.status != 200) {
     r.error = "HTTP status " + std::to_string(r.status);
   } else {
@@ -80,33 +121,33 @@ thttpresult finish(CURL* e, CURLcode code, tbody& body, const char* errbuf, cons
 class tcurlfetch : public thttpfetch {
  public:
   explicit tcurlfetch(const thttplimits& limits) : limits_(limits) {
-    globalinit();
-    multi_ = curl_multi_init();
-    curl_multi_setopt(multi_, CURLMOPT_SOCKETFUNCTION, onsocket);
-    curl_multi_setopt(multi_, CURLMOPT_SOCKETDATA, this);
-    curl_multi_setopt(multi_, CURLMOPT_TIMERFUNCTION, ontimer);
-    curl_multi_setopt(multi_, CURLMOPT_TIMERDATA, this);
+    if (!c_.ok) return;  // every get fails
+    multi_ = c_.multiinit();
+    c_.multisetopt(multi_, CURLMOPT_SOCKETFUNCTION, onsocket);
+    c_.multisetopt(multi_, CURLMOPT_SOCKETDATA, this);
+    c_.multisetopt(multi_, CURLMOPT_TIMERFUNCTION, ontimer);
+    c_.multisetopt(multi_, CURLMOPT_TIMERDATA, this);
   }
   ~tcurlfetch() override {
     *alive_ = false;
     stoptimer();
     if (easy_) {
-      curl_multi_remove_handle(multi_, easy_);
-      curl_easy_cleanup(easy_);
+      c_.multiremovehandle(multi_, easy_);
+      c_.easycleanup(easy_);
     }
     for (auto& [fd, what] : sockets_) eventloop().unwatchfd(fd);
-    curl_multi_cleanup(multi_);
+    if (multi_) c_.multicleanup(multi_);
   }
 
   bool get(const std::string& url, tdone done) override {
-    if (easy_) return false;
-    easy_ = curl_easy_init();
+    if (easy_ || !multi_) return false;
+    easy_ = c_.easyinit();
     if (!easy_) return false;
     body_ = tbody();
     setup(easy_, url, limits_, body_, errbuf_);
     done_ = std::move(done);
-    if (curl_multi_add_handle(multi_, easy_) != CURLM_OK) {
-      curl_easy_cleanup(easy_);
+    if (c_.multiaddhandle(multi_, easy_) != CURLM_OK) {
+      c_.easycleanup(easy_);
       easy_ = nullptr;
       return false;
     }
@@ -162,13 +203,13 @@ class tcurlfetch : public thttpfetch {
 
   void act(curl_socket_t fd) {
     int running = 0;
-    curl_multi_socket_action(multi_, fd, 0, &running);
+    c_.multisocketaction(multi_, fd, 0, &running);
     int left = 0;
-    while (CURLMsg* m = curl_multi_info_read(multi_, &left)) {
+    while (CURLMsg* m = c_.multiinforead(multi_, &left)) {
       if (m->msg != CURLMSG_DONE || m->easy_handle != easy_) continue;
       thttpresult r = finish(easy_, m->data.result, body_, errbuf_, limits_);
-      curl_multi_remove_handle(multi_, easy_);
-      curl_easy_cleanup(easy_);
+      c_.multiremovehandle(multi_, easy_);
+      c_.easycleanup(easy_);
       easy_ = nullptr;
       body_ = tbody();
       tdone done = std::move(done_);
@@ -181,6 +222,7 @@ class tcurlfetch : public thttpfetch {
     }
   }
 
+  const tcurl& c_ = curl();
   thttplimits limits_;
   CURLM* multi_ = nullptr;
   CURL* easy_ = nullptr;
@@ -197,15 +239,21 @@ class tcurlfetch : public thttpfetch {
 
 std::unique_ptr<thttpfetch> makehttpfetch(const thttplimits& limits) { return std::make_unique<tcurlfetch>(limits); }
 
+bool canfetch(std::string& why) {
+  why = curl().error;
+  return curl().ok;
+}
+
 thttpresult fetchnow(const std::string& url, const thttplimits& limits) {
-  globalinit();
-  CURL* e = curl_easy_init();
+  const tcurl& c = curl();
+  if (!c.ok) return {false, 0, {}, c.error};
+  CURL* e = c.easyinit();
   if (!e) return {false, 0, {}, "cannot start a transfer"};
   tbody body;
   char errbuf[CURL_ERROR_SIZE];
   setup(e, url, limits, body, errbuf);
-  CURLcode code = curl_easy_perform(e);
+  CURLcode code = c.easyperform(e);
   thttpresult r = finish(e, code, body, errbuf, limits);
-  curl_easy_cleanup(e);
+  c.easycleanup(e);
   return r;
 }

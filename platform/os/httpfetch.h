@@ -31,7 +31,10 @@ class thttpfetch {
   virtual bool busy() const = 0;
 };
 
-// The real one, on the program's loop.
+// Whether fetches can be made here at all: libcurl is opened at the first
+// fetch or ask. why: the loader's reason when not.
+bool canfetch(std::string& why);
+// The real one, on the program's loop; without libcurl every get fails.
 std::unique_ptr<thttpfetch> makehttpfetch(const thttplimits& limits = {});
 // One GET that waits for its end, for command-line tools that have no loop.
 thttpresult fetchnow(const std::string& url, const thttplimits& limits = {});

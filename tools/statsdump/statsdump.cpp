@@ -295,7 +295,14 @@ int main(int argc, char** argv) {
   }
   if (count > 0 && !haveinterval) interval = defaultinterval;
   if (remote && local) usageerror("--source reads another machine: it takes no --proc or --sys");
-  if (remote) return remotemain(source, interval, count);
+  if (remote) {
+    std::string why;
+    if (!canfetch(why)) {
+      std::fprintf(stderr, "statsdump: --source needs libcurl, which cannot be loaded: %s\n", why.c_str());
+      return 1;
+    }
+    return remotemain(source, interval, count);
+  }
   // Every counter comes from the --proc folder: one that cannot be read is
   // said, not left to a page of absent figures. The page still follows (it is
   // what the panels show on such a system), and the exit code tells.
