@@ -35,6 +35,11 @@
 # compositor too: the one before translucency), that strip under the same
 # compositor ("quellix-snapshot"); the compositor's on-CPU time is measured as
 # well, and the whole of client, server and compositor compared.
+#
+# BASELINE=BUILD_DIR (an older build's quellix, say the one before a wave of
+# work) adds that build's default strip ("quellix-baseline") beside today's, with
+# as many copies as the default strip has: the two are compared in the same
+# run, under the same load, and their ratio printed.
 set -u
 cd "$(dirname "$0")/.."
 build=${1:-build}
@@ -43,7 +48,7 @@ warmup=${3:-3}
 rounds=${ROUNDS:-1}
 quellix=$build/quellix
 floor=$build/bench/programs/floor
-for f in "$quellix" "$floor"; do
+for f in "$quellix" "$floor" ${BASELINE:+"$BASELINE/quellix"}; do
   [ -x "$f" ] || { echo "error: $f is missing (build it first)" >&2; exit 1; }
 done
 
@@ -100,6 +105,11 @@ if [ -n "${COMPOSITOR:-}" ]; then
     quellix=$build/quellix
   fi
 fi
+if [ -n "${BASELINE:-}" ]; then
+  quellix=$BASELINE/quellix
+  names+=(quellix-baseline); cmds+=("$(quellixcopy baseline 33 default)")
+  quellix=$build/quellix
+fi
 # The remote strip and its exporter, which runs for the whole comparison.
 exporterpid=
 if command -v prometheus-node-exporter >/dev/null; then
@@ -125,6 +135,11 @@ listed=${#names[@]}
 for c in $(seq 2 "${COPIES:-1}"); do
   names+=("floor#$c" "quellix-default#$c")
   cmds+=("$floor" "$(quellixcopy "default$c" 33 default)")
+  if [ -n "${BASELINE:-}" ]; then
+    quellix=$BASELINE/quellix
+    names+=("quellix-baseline#$c"); cmds+=("$(quellixcopy "baseline$c" 33 default)")
+    quellix=$build/quellix
+  fi
 done
 
 # On-CPU nanoseconds of every live thread of a process.
@@ -256,6 +271,12 @@ for i in 1 2 3 4; do
   awk -v n="${names[$i]}" -v dc="${totc[$i]}" -v ds="${tots[$i]}" -v fc="$fc" -v fs="$fs" -v f="$frames" \
     'BEGIN { printf "%s above the floor: %.1f us client + %.1f us server per frame\n", n, (dc-fc)/f/1000, (ds-fs)/f/1000 }'
 done
+for i in "${!names[@]}"; do
+  [ "${names[$i]}" = quellix-baseline ] || continue
+  awk -v n="${names[$i]}" -v dc="${totc[$i]}" -v ds="${tots[$i]}" -v fc="$fc" -v fs="$fs" -v f="$frames" \
+    -v qc="${totc[3]}" -v qs="${tots[3]}" 'BEGIN { printf "%s above the floor: %.1f us client + %.1f us server per frame\n", n, (dc-fc)/f/1000, (ds-fs)/f/1000
+      printf "default strip / baseline strip: client %.3f, server %.3f\n", qc/dc, qs/ds }'
+done
 # Under a compositor: client, server and compositor, and the translucent strip against the snapshot one.
 for i in "${!names[@]}"; do
   [ -n "${under[$i]:-}" ] || continue
@@ -285,6 +306,7 @@ printf '%s\n' "${rows[@]}" | awk '
   END {
     check("default strip 30 fps: client <= 1.4x, server <= 1.15x, RSS <= 10 MB",
           c["quellix-default"] <= 1.4 && s["quellix-default"] <= 1.15 && r["quellix-default"] <= 10)
+    check("every panel hidden 30 fps: RSS <= 10 MB", r["quellix-hidden"] <= 10)
     check("thirteen panels 30 fps: client <= 1.7x, server <= 1.3x", c["quellix-all13"] <= 1.7 && s["quellix-all13"] <= 1.3)
     ok = 1; peers = 0
     for (p in c) if (p !~ /^(floor|wake|quellix)/) { peers++; if (c["quellix-1fps"] >= c[p] || s["quellix-1fps"] >= s[p]) ok = 0 }
