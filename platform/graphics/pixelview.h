@@ -19,6 +19,16 @@ struct tpixelview {
   }
 };
 
+// A top-down view of 32-bit pixels that lie row after row without padding.
+inline tpixelview pixelview(std::uint32_t* pixels, int width, int height) {
+  tpixelview v;
+  v.bits = reinterpret_cast<std::uint8_t*>(pixels);
+  v.width = width;
+  v.height = height;
+  v.stride = width * 4;
+  return v;
+}
+
 // The fourth byte of a 32-bit pixel tells how much of what lies beneath shows through: 0 (what
 // every drawing writes) is opaque, 255 wholly see-through, the colour bytes already weighed by
 // the opacity. Only a translucent window under a compositor shows it; mixing, text and masks keep

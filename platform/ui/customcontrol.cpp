@@ -11,26 +11,15 @@ tcanvas* tcustomcontrol::Canvas() {
   if (n == 0) return nullptr;
   if (pixels_.size() != n || !canvas_) {
     pixels_.assign(n, 0);
-    tpixelview v;
-    v.bits = reinterpret_cast<std::uint8_t*>(pixels_.data());
-    v.width = Width();
-    v.height = Height();
-    v.bitcount = 32;
-    v.stride = Width() * 4;
     if (!canvas_) canvas_ = std::make_unique<tcanvas>();
-    canvas_->setView(v);
+    canvas_->setView(pixelview(pixels_.data(), Width(), Height()));
   }
   return canvas_.get();
 }
 
 tpixelview tcustomcontrol::picture() const {
-  tpixelview v;
-  if (pixels_.empty() || pixels_.size() != std::size_t(Width()) * std::size_t(Height())) return v;
-  v.bits = reinterpret_cast<std::uint8_t*>(const_cast<std::uint32_t*>(pixels_.data()));
-  v.width = Width();
-  v.height = Height();
-  v.stride = Width() * 4;
-  return v;
+  if (pixels_.empty() || pixels_.size() != std::size_t(Width()) * std::size_t(Height())) return {};
+  return pixelview(const_cast<std::uint32_t*>(pixels_.data()), Width(), Height());
 }
 
 void tcustomcontrol::Repaint() {

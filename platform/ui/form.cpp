@@ -400,13 +400,7 @@ void tform::present(const trect& outer) {
     presentheld_ = true;
     return;
   }
-  tpixelview whole;
-  whole.bits = reinterpret_cast<std::uint8_t*>(buffer_.data());
-  whole.width = bufw_;
-  whole.height = bufh_;
-  whole.bitcount = 32;
-  whole.stride = bufw_ * 4;
-  window_->present(whole, r);
+  window_->present(pixelview(buffer_.data(), bufw_, bufh_), r);
 }
 
 void tform::windowexposed(const trect& r) { present(r); }

@@ -374,12 +374,7 @@ class txtrayicon : public ttrayicon {
   void painttip() {
     if (!tipwindow_ || tipw_ <= 0 || tiph_ <= 0) return;
     std::vector<std::uint32_t> buffer(std::size_t(tipw_) * std::size_t(tiph_));
-    tpixelview view;
-    view.bits = reinterpret_cast<std::uint8_t*>(buffer.data());
-    view.width = tipw_;
-    view.height = tiph_;
-    view.bitcount = 32;
-    view.stride = tipw_ * 4;
+    tpixelview view = pixelview(buffer.data(), tipw_, tiph_);
     tcanvas c(view);
     c.Brush().setColor(tipcolor);
     c.FillRect({0, 0, tipw_, tiph_});

@@ -743,12 +743,7 @@ class txformwindow : public tformwindow {
       for (int x = 0; x < r.width(); ++x) std::fill_n(row + std::size_t(x) * f, f, src[x] ^ flip);
       for (int k2 = 1; k2 < f; ++k2) std::copy_n(row, w, row + std::size_t(k2) * std::size_t(w));
     }
-    tpixelview big;
-    big.bits = reinterpret_cast<std::uint8_t*>(enlarged_.data());
-    big.width = w;
-    big.height = h;
-    big.bitcount = 32;
-    big.stride = w * 4;
+    const tpixelview big = pixelview(enlarged_.data(), w, h);
     const trect whole{0, 0, w, h};
     if (direct_) {
       XImage* img = XCreateImage(d_, visual_, unsigned(depth_), ZPixmap, 0, reinterpret_cast<char*>(big.bits),

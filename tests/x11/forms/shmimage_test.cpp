@@ -21,11 +21,7 @@ struct tpicture {
   tpicture(int w, int h) : pixels(std::size_t(w) * std::size_t(h)) {
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x) pixels[std::size_t(y * w + x)] = std::uint32_t(x * 7 << 16 | y * 11 << 8 | 0x40);
-    view.bits = reinterpret_cast<std::uint8_t*>(pixels.data());
-    view.width = w;
-    view.height = h;
-    view.bitcount = 32;
-    view.stride = w * 4;
+    view = pixelview(pixels.data(), w, h);
   }
   std::uint32_t at(int x, int y) const { return pixels[std::size_t(y * view.width + x)]; }
 };
