@@ -182,13 +182,7 @@ bool tremotesystem::update(std::string_view text, std::string& error) {
 tosversion tremotesystem::getversion() { return {}; }
 
 bool tremotesystem::getmemorystatus(tmemorystatus& status) {
-  status = {};
-  if (!known_ || !meminfo_.valid) return false;
-  status.totalphys = meminfo_.total;
-  status.availphys = meminfo_.available;
-  status.totalpagefile = meminfo_.swaptotal;
-  status.availpagefile = meminfo_.swapfree;
-  return true;
+  return tprocstatistics::memorystatus(known_ ? meminfo_ : tprocstatistics::tmeminfo{}, status);
 }
 
 bool tremotesystem::getpowerstatus(tpowerstatus& status) {

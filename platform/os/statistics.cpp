@@ -277,6 +277,16 @@ bool tprocstatistics::memorycounter(std::string_view c, const tmeminfo& m, const
   return true;
 }
 
+bool tprocstatistics::memorystatus(const tmeminfo& m, tmemorystatus& status) {
+  status = {};
+  if (!m.valid) return false;
+  status.totalphys = m.total;
+  status.availphys = m.available;
+  status.totalpagefile = m.swaptotal;
+  status.availpagefile = m.swapfree;
+  return true;
+}
+
 void tprocstatistics::complete(tmeminfo& m) {
   if (m.valid && !m.hasavailable) {
     // Kernels before 3.14: the same estimate free(1) made then.

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/os/sysinfo.h"
+
 class tstatisticsprovider {
  public:
   virtual ~tstatisticsprovider() = default;
@@ -86,6 +88,8 @@ class tprocstatistics : public tstatisticsprovider {
   static int busypercent(const tcputimes& from, const tcputimes& to);
   // The free(1) estimate for kernels without MemAvailable, and the swap held to its total.
   static void complete(tmeminfo& m);
+  // The memory status the table gives; cleared and false when the table is not valid.
+  static bool memorystatus(const tmeminfo& m, tmemorystatus& status);
 
   const std::string& procroot() const { return root_; }
   void setfreshness(std::int64_t ns) { freshness_ = ns; }

@@ -60,14 +60,7 @@ tlinuxsystem::~tlinuxsystem() = default;
 tosversion tlinuxsystem::getversion() { return version_; }
 
 bool tlinuxsystem::getmemorystatus(tmemorystatus& status) {
-  const tprocstatistics::tmeminfo& m = stats_->meminfo();
-  status = {};
-  if (!m.valid) return false;
-  status.totalphys = m.total;
-  status.availphys = m.available;
-  status.totalpagefile = m.swaptotal;
-  status.availpagefile = m.swapfree;
-  return true;
+  return tprocstatistics::memorystatus(stats_->meminfo(), status);
 }
 
 bool tlinuxsystem::getpowerstatus(tpowerstatus& status) {
