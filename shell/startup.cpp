@@ -95,7 +95,6 @@ int runquellix(const tsourceurl* source) {
   app->ShowMainForm = false;
   app->setTitle(source ? "Quellix - " + source->hostport : "Quellix");
   app->setIcon(programicon());
-  app->setIcon(programicon());
   usescreenscale();
   auto* mainform = new Tmainform(app);
   app->CreateForm(mainform);
