@@ -14,18 +14,12 @@
 #include <string_view>
 
 #include "gauge/gaugepanel.h"
-#include "platform/fake/fakedesktop.h"
-#include "platform/fake/fakemenuhost.h"
-#include "platform/fake/fakescreen.h"
-#include "platform/fake/fakesound.h"
-#include "platform/fake/fakewindowsystem.h"
 #include "platform/fake/headlesswindow.h"
-#include "platform/fake/manualloop.h"
-#include "platform/fake/simulatedsystem.h"
 #include "platform/os/process.h"
 #include "platform/os/programpath.h"
 #include "platform/ui/application.h"
 #include "shell/_mainform.h"
+#include "support/maindoubles.h"
 #include "surface/surfaceblock.h"
 #include "util/systemhelpers.h"
 #include "util/texthelpers.h"
@@ -89,18 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   writeprofile("mainform", cut(rest));
   writeprofile(panelnames[data[0] % Tmainform::panelcount], cut(rest));
 
-  tmanualloop loop;
-  tsimulatedsystem sys;
-  tfakewindowsystem ws;
-  tfakescreen screen;
-  tfakedesktop desk;
-  tfakemenuhost menus;
-  tfakesounddevice sound;
-  for (auto [name, value] : {std::pair<const char*, std::int64_t>{"KERNEL\\CPUUsage", 10},
-                             {"KERNEL\\Threads", 120}, {"VMM\\cPageFaults", 5}, {"VMM\\cPageIns", 5},
-                             {"VMM\\cPageOuts", 0}, {"VMM\\cpgFree", 1000}, {"VMM\\cpgDiskcache", 500},
-                             {"VMM\\cpgSwapfileInUse", 10}, {"VMM\\cpgSwapfile", 100}, {"VMM\\cpgCommit", 2000}})
-    sys.stats.set(name, value);
+  tmaindoubles doubles;
   {
     auto form = std::make_unique<Tmainform>(nullptr);
     application()->CreateForm(form.get());
@@ -109,16 +92,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       const unsigned what = steps[i];
       const std::uint32_t w = word(steps + i + 1), l = word(steps + i + 5);
       if (what < std::size(messages)) {
-        ws.sendmessage(form->Handle(), messages[what], std::uintptr_t(w), std::intptr_t(std::int32_t(l)));
+        doubles.ws.sendmessage(form->Handle(), messages[what], std::uintptr_t(w), std::intptr_t(std::int32_t(l)));
       } else if (what < std::size(messages) + 3) {
         // A reading of the panel's own figure changes between ticks.
-        sys.stats.set("KERNEL\\CPUUsage", std::int64_t(std::int32_t(w)) % 120);
-        sys.stats.set("VMM\\cpgFree", std::int64_t(l) * 4096);
+        doubles.sys.stats.set("KERNEL\\CPUUsage", std::int64_t(std::int32_t(w)) % 120);
+        doubles.sys.stats.set("VMM\\cpgFree", std::int64_t(l) * 4096);
         if (what == std::size(messages)) form->panelcontroltimerTimer(form.get());
         else if (what == std::size(messages) + 1) form->slowpanelcontroltimerTimer(form.get());
         else form->systemtimerTimer(form.get());
       } else {
-        loop.advance(w % 2000);
+        doubles.loop.advance(w % 2000);
       }
     }
   }

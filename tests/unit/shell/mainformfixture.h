@@ -13,24 +13,19 @@
 #include <vector>
 
 #include "gauge/gaugepanel.h"
-#include "platform/fake/fakedesktop.h"
-#include "platform/fake/fakemenuhost.h"
-#include "platform/fake/fakescreen.h"
-#include "platform/fake/fakesound.h"
-#include "platform/fake/fakewindowsystem.h"
 #include "platform/fake/headlesswindow.h"
-#include "platform/fake/manualloop.h"
-#include "platform/fake/simulatedsystem.h"
 #include "platform/os/programpath.h"
 #include "platform/os/sharedmemory.h"
 #include "platform/ui/application.h"
 #include "platform/ui/timer.h"
 #include "platform/ui/widgets.h"
 #include "shell/_mainform.h"
+#include "support/maindoubles.h"
 #include "util/systemhelpers.h"
 #include "util/texthelpers.h"
 
-class mainformfixture : public ::testing::Test {
+// The doubles are a base: they outlive the window, which is a member.
+class mainformfixture : public ::testing::Test, protected tmaindoubles {
  protected:
   void SetUp() override {
     useheadlessforms();
@@ -41,13 +36,6 @@ class mainformfixture : public ::testing::Test {
     std::filesystem::create_directories(dir / "profile");
     setprogrampath((dir / "quellix").string());
     setcommandline(0, nullptr);
-    // Known readings: an unknown CPU load would make the panel ask everyone to restart.
-    for (auto [name, value] : {std::pair<const char*, std::int64_t>{"KERNEL\\CPUUsage", 10},
-                               {"KERNEL\\Threads", 120}, {"VMM\\cPageFaults", 5}, {"VMM\\cPageIns", 5},
-                               {"VMM\\cPageOuts", 0}, {"VMM\\cpgFree", 1000}, {"VMM\\cpgDiskcache", 500},
-                               {"VMM\\cpgSwapfileInUse", 10}, {"VMM\\cpgSwapfile", 100},
-                               {"VMM\\cpgCommit", 2000}})
-      sys.stats.set(name, value);
   }
   void TearDown() override {
     form.reset();
@@ -115,13 +103,6 @@ class mainformfixture : public ::testing::Test {
     };
   }
 
-  tmanualloop loop;
-  tsimulatedsystem sys;
-  tfakewindowsystem ws;
-  tfakescreen screen;
-  tfakedesktop desk;
-  tfakemenuhost menus;
-  tfakesounddevice sound;
   std::filesystem::path dir;
   std::unique_ptr<Tmainform> form;
   hwnd console = 0;
