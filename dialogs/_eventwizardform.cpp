@@ -1,5 +1,6 @@
 #include "dialogs/_eventwizardform.h"
 
+#include "dialogs/place.h"
 #include "dialogs/simpletreeview.h"
 #include "gauge/panelevents.h"
 #include "platform/ui/commondialogs.h"
@@ -11,15 +12,6 @@ namespace {
 const char* const soundcategory = "サウンド";
 const char* const programcategory = "外部プログラム実行";
 const char* const cpureleaseevent = "CPU解放時";
-
-template <class T>
-T* place(tform* form, twincontrol* parent, const char* name, int left, int top, int width, int height) {
-  auto* c = new T(form);
-  if (name) c->setname(name);
-  c->SetBounds(left, top, width, height);
-  c->setParent(parent);
-  return c;
-}
 
 // Restores the main window's stay-on-top however the file dialog ends.
 struct tstayontopaside {

@@ -6,6 +6,7 @@
 #include "dialogs/colordialogex.h"
 #include "dialogs/colorpalettebutton.h"
 #include "dialogs/gaugesample.h"
+#include "dialogs/place.h"
 #include "dialogs/simpletreeview.h"
 #include "platform/ui/commondialogs.h"
 
@@ -31,15 +32,6 @@ const std::array<const char*, 14> propertypagecaptions{
 
 namespace {
 constexpr int lineheight = 16;
-
-template <class T>
-T* place(tform* form, twincontrol* parent, const char* name, int left, int top, int width, int height) {
-  auto* c = new T(form);
-  if (name) c->setname(name);
-  c->SetBounds(left, top, width, height);
-  c->setParent(parent);
-  return c;
-}
 
 tlabel* text(tform* form, twincontrol* page, int left, int top, const char* caption) {
   auto* l = place<tlabel>(form, page, nullptr, left, top, 0, 0);
