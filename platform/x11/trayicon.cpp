@@ -19,6 +19,7 @@
 #include "platform/x11/fltkloop.h"
 #include "platform/x11/xatoms.h"
 #include "platform/x11/xdisplay.h"
+#include "platform/x11/xmessage.h"
 #include "platform/x11/xproperty.h"
 
 namespace {
@@ -185,14 +186,8 @@ class txtrayicon : public ttrayicon {
     }
     // Unmapped first, or the notification area gives the icon a width of 1.
     XUnmapWindow(d_, window_);
-    XEvent ev{};
-    ev.xclient.type = ClientMessage;
-    ev.xclient.window = tray;
-    ev.xclient.message_type = xatom("_NET_SYSTEM_TRAY_OPCODE");
-    ev.xclient.format = 32;
-    ev.xclient.data.l[0] = CurrentTime;
-    ev.xclient.data.l[1] = SYSTEM_TRAY_REQUEST_DOCK;
-    ev.xclient.data.l[2] = long(window_);
+    XEvent ev = clientmessage(tray, xatom("_NET_SYSTEM_TRAY_OPCODE"),
+                              {CurrentTime, SYSTEM_TRAY_REQUEST_DOCK, long(window_)});
     txerrortrap trap(d_);
     XSendEvent(d_, tray, False, NoEventMask, &ev);
     // A notification area that has only just taken its selection may miss the request: ask again.

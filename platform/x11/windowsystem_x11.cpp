@@ -19,6 +19,7 @@
 #include "platform/x11/x11windows.h"
 #include "platform/x11/xatoms.h"
 #include "platform/x11/xdisplay.h"
+#include "platform/x11/xmessage.h"
 #include "platform/x11/xnames.h"
 #include "platform/x11/xproperty.h"
 
@@ -168,13 +169,8 @@ class tx11windowsystem : public twindowsystem {
     txerrortrap trap(d);
     Window root = DefaultRootWindow(d);
     if (x11haswindowmanager(d)) {
-      XEvent e{};
-      e.xclient.type = ClientMessage;
-      e.xclient.window = Window(w);
-      e.xclient.message_type = atom(d, "_NET_ACTIVE_WINDOW");
-      e.xclient.format = 32;
-      e.xclient.data.l[0] = 2;  // from a pager: window managers obey it without focus-stealing rules
-      e.xclient.data.l[1] = CurrentTime;
+      // 2: from a pager, which window managers obey without focus-stealing rules.
+      XEvent e = clientmessage(Window(w), atom(d, "_NET_ACTIVE_WINDOW"), {2, CurrentTime});
       XSendEvent(d, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
     } else {
       XRaiseWindow(d, Window(w));
@@ -273,14 +269,8 @@ class tx11windowsystem : public twindowsystem {
 
   bool deliver(Display* d, hwnd w, unsigned msg, std::uintptr_t wparam, std::intptr_t lparam) {
     txerrortrap trap(d);
-    XEvent e{};
-    e.xclient.type = ClientMessage;
-    e.xclient.window = Window(w);
-    e.xclient.message_type = messageatom_;
-    e.xclient.format = 32;
-    e.xclient.data.l[0] = long(msg);
-    e.xclient.data.l[1] = long(std::uint32_t(wparam));
-    e.xclient.data.l[2] = long(std::int32_t(lparam));
+    XEvent e = clientmessage(Window(w), messageatom_,
+                             {long(msg), long(std::uint32_t(wparam)), long(std::int32_t(lparam))});
     // Our own windows tell our posts from other clients' by a number only this process knows
     // (the server hands an event sent with an empty mask to the window's creator alone).
     if (receivers_.count(w)) {

@@ -25,6 +25,7 @@
 #include "platform/x11/xproperty.h"
 #include "platform/x11/x11windows.h"
 #include "platform/x11/xdisplay.h"
+#include "platform/x11/xmessage.h"
 #include "platform/x11/shmimage.h"
 
 namespace {
@@ -678,16 +679,7 @@ class txformwindow : public tformwindow {
   }
 
   void sendtoroot(Atom type, long l0, long l1, long l2, long l3, long l4, Window about = 0) {
-    XEvent ev{};
-    ev.xclient.type = ClientMessage;
-    ev.xclient.window = about ? about : w_;
-    ev.xclient.message_type = type;
-    ev.xclient.format = 32;
-    ev.xclient.data.l[0] = l0;
-    ev.xclient.data.l[1] = l1;
-    ev.xclient.data.l[2] = l2;
-    ev.xclient.data.l[3] = l3;
-    ev.xclient.data.l[4] = l4;
+    XEvent ev = clientmessage(about ? about : w_, type, {l0, l1, l2, l3, l4});
     XSendEvent(d_, DefaultRootWindow(d_), False, SubstructureRedirectMask | SubstructureNotifyMask, &ev);
   }
 

@@ -1,13 +1,10 @@
 #include "support/x11/askclose.h"
 
+#include "platform/x11/xmessage.h"
+
 void askclose(Display* d, Window w) {
-  XEvent e{};
-  e.xclient.type = ClientMessage;
-  e.xclient.window = w;
-  e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
-  e.xclient.format = 32;
-  e.xclient.data.l[0] = long(XInternAtom(d, "WM_DELETE_WINDOW", False));
-  e.xclient.data.l[1] = CurrentTime;
+  XEvent e = clientmessage(w, XInternAtom(d, "WM_PROTOCOLS", False),
+                           {long(XInternAtom(d, "WM_DELETE_WINDOW", False)), CurrentTime});
   XSendEvent(d, w, False, NoEventMask, &e);
   XFlush(d);
 }

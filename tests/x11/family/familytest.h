@@ -14,6 +14,7 @@
 #include "platform/os/sharedmemory.h"
 #include "platform/ui/windowsystem.h"
 #include "platform/x11/xdisplay.h"
+#include "platform/x11/xmessage.h"
 #include "support/x11/pixels.h"
 #include "support/x11/windows.h"
 #include "toolprocess.h"

@@ -98,13 +98,7 @@ TEST_F(Murrel, ASecondConsoleLeavesTheFirstInCharge) {
 TEST_F(Murrel, OddMessagesAreIgnored) {
   // No such slot, an empty slot, a slot number past 32 bits' sign: nothing to read, nothing shown.
   for (long wparam : {99L, 3L, -1L}) {
-    XEvent e{};
-    e.xclient.type = ClientMessage;
-    e.xclient.window = Window(window);
-    e.xclient.message_type = XInternAtom(xdisplay(), "_VANTOR_MESSAGE", False);
-    e.xclient.format = 32;
-    e.xclient.data.l[0] = FM_LOGLINE;
-    e.xclient.data.l[1] = wparam;
+    XEvent e = clientmessage(Window(window), XInternAtom(xdisplay(), "_VANTOR_MESSAGE", False), {FM_LOGLINE, wparam});
     XSendEvent(xdisplay(), Window(window), False, NoEventMask, &e);
   }
   flushx();

@@ -159,11 +159,7 @@ tusage usageof(pid_t pid) {
 class tmessageflood {
  public:
   explicit tmessageflood(hwnd to) : d_(XOpenDisplay(nullptr)) {
-    if (!d_) return;
-    e_.xclient.type = ClientMessage;
-    e_.xclient.window = Window(to);
-    e_.xclient.message_type = XInternAtom(d_, "_VANTOR_MESSAGE", False);
-    e_.xclient.format = 32;
+    if (d_) e_ = clientmessage(Window(to), XInternAtom(d_, "_VANTOR_MESSAGE", False), {});
   }
   ~tmessageflood() {
     if (!d_) return;

@@ -24,6 +24,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/desktop.h"
 #include "platform/ui/messages.h"
+#include "platform/x11/xmessage.h"
 #include "util/texthelpers.h"
 
 namespace {
@@ -310,12 +311,7 @@ TEST_F(XFramework, WithoutATrayTheWindowIsIconifiedUntilATrayStarts) {
       << f.iconifiedfortray() << " viewable " << viewable(w);
   EXPECT_FALSE(hasstate(w, "_NET_WM_STATE_SKIP_TASKBAR"));
   // A taskbar activates the window: it comes back, and our form knows it.
-  XEvent e{};
-  e.xclient.type = ClientMessage;
-  e.xclient.window = w;
-  e.xclient.message_type = atom("_NET_ACTIVE_WINDOW");
-  e.xclient.format = 32;
-  e.xclient.data.l[0] = 2;
+  XEvent e = clientmessage(w, atom("_NET_ACTIVE_WINDOW"), {2});
   XSendEvent(d, DefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
   ASSERT_TRUE(until([&] { return f.Visible() && viewable(w); })) << "not restored";
   EXPECT_TRUE(until([&] { return hasstate(w, "_NET_WM_STATE_SKIP_TASKBAR"); }));
@@ -655,14 +651,7 @@ TEST_F(XFramework, IconTakesTheAlphaVisualANotificationAreaAsksFor) {
   XSelectInput(d, tray, SubstructureNotifyMask);
   XMapWindow(d, tray);
   XSetSelectionOwner(d, atom("_NET_SYSTEM_TRAY_S0"), tray, CurrentTime);
-  XEvent m{};
-  m.xclient.type = ClientMessage;
-  m.xclient.window = root;
-  m.xclient.message_type = atom("MANAGER");
-  m.xclient.format = 32;
-  m.xclient.data.l[0] = CurrentTime;
-  m.xclient.data.l[1] = long(atom("_NET_SYSTEM_TRAY_S0"));
-  m.xclient.data.l[2] = long(tray);
+  XEvent m = clientmessage(root, atom("MANAGER"), {CurrentTime, long(atom("_NET_SYSTEM_TRAY_S0")), long(tray)});
   XSendEvent(d, root, False, StructureNotifyMask, &m);
   XSync(d, False);
   ASSERT_TRUE(until([] { return desktop().hastray(); }));

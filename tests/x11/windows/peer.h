@@ -22,6 +22,8 @@
 #include <sstream>
 #include <string>
 
+#include "platform/x11/xmessage.h"
+
 class tpeer {
  public:
   tpeer() {
@@ -152,14 +154,7 @@ class tpeer {
           unsigned long target = 0;
           long msg = 0, wparam = 0, lparam = 0;
           cmd >> target >> msg >> wparam >> lparam;
-          XEvent e{};
-          e.xclient.type = ClientMessage;
-          e.xclient.window = target;
-          e.xclient.message_type = message;
-          e.xclient.format = 32;
-          e.xclient.data.l[0] = msg;
-          e.xclient.data.l[1] = wparam;
-          e.xclient.data.l[2] = lparam;
+          XEvent e = clientmessage(target, message, {msg, wparam, lparam});
           XSendEvent(d, target, False, NoEventMask, &e);
           XSync(d, False);
           reply("ok");
