@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/graphics/hsl.h"
+#include "platform/ui/scale.h"
 #include "platform/x11/commondialogs_fltk.h"
 #include "platform/x11/dialogkit.h"
 
@@ -31,7 +32,7 @@ constexpr unsigned basiccolors[48] = {
 Fl_Color flcolor(tcolor c) { return fl_rgb_color(uchar(getrvalue(c)), uchar(getgvalue(c)), uchar(getbvalue(c))); }
 
 // A grid of colour cells; a cell without a colour (-1) is drawn empty. Arrow keys move, Space picks.
-class tswatchgrid : public Fl_Widget {
+class tswatchgrid : public Fl_Widget, public tscaledwidget {
  public:
   static constexpr int cellw = 26, cellh = 22;
   tswatchgrid(int x, int y, int cols, int rows, std::vector<std::int32_t> cells)
@@ -49,25 +50,29 @@ class tswatchgrid : public Fl_Widget {
   }
 
   void draw() override {
+    const int k = scale(), cw = cellw * k, ch = cellh * k;
     fl_push_clip(x(), y(), w(), h());
     fl_color(color());
     fl_rectf(x(), y(), w(), h());
     for (int i = 0; i < cols_ * rows_; ++i) {
-      int cx = x() + (i % cols_) * cellw, cy = y() + (i / cols_) * cellh;
+      int cx = x() + (i % cols_) * cw, cy = y() + (i / cols_) * ch;
       if (i == selected) {
         fl_color(FL_BLACK);
-        fl_rect(cx + 1, cy + 1, cellw - 2, cellh - 2);
+        for (int j = 0; j < k; ++j) fl_rect(cx + k + j, cy + k + j, cw - 2 * (k + j), ch - 2 * (k + j));
         if (Fl::focus() == this) {
-          fl_line_style(FL_DOT);
-          fl_rect(cx, cy, cellw, cellh);
+          // Dots as long as the frame is thick, along the cell's edge.
+          fl_line_style(FL_DOT, k > 1 ? k : 0);
+          fl_rect(cx + k / 2, cy + k / 2, cw - k + 1, ch - k + 1);
           fl_line_style(0);
         }
       }
-      fl_draw_box(FL_DOWN_BOX, cx + 3, cy + 3, cellw - 6, cellh - 6, color());
+      // The colour fills the well inside the sunken frame, whose lines keep their width.
+      const int well = 3 * k, ink = well + Fl::box_dx(FL_DOWN_BOX);
+      fl_draw_box(FL_DOWN_BOX, cx + well, cy + well, cw - 2 * well, ch - 2 * well, color());
       std::int32_t c = cells[std::size_t(i)];
       if (c != -1) {
         fl_color(flcolor(tcolor(c)));
-        fl_rectf(cx + 5, cy + 5, cellw - 10, cellh - 10);
+        fl_rectf(cx + ink, cy + ink, cw - 2 * ink, ch - 2 * ink);
       }
     }
     fl_pop_clip();
@@ -76,7 +81,7 @@ class tswatchgrid : public Fl_Widget {
   int handle(int e) override {
     switch (e) {
       case FL_PUSH: {
-        int col = (Fl::event_x() - x()) / cellw, row = (Fl::event_y() - y()) / cellh;
+        int col = (Fl::event_x() - x()) / (cellw * scale()), row = (Fl::event_y() - y()) / (cellh * scale());
         if (col >= 0 && col < cols_ && row >= 0 && row < rows_) pick(row * cols_ + col);
         if (Fl::visible_focus()) take_focus();
         return 1;
@@ -114,34 +119,25 @@ class tswatchgrid : public Fl_Widget {
 };
 
 // Hue across, saturation up, at middle luminance; a cross marks the current colour.
-class tspectrum : public Fl_Widget {
+class tspectrum : public Fl_Widget, public tscaledwidget {
  public:
-  tspectrum(int x, int y, int w, int h) : Fl_Widget(x, y, w, h) {
-    int iw = w - 2, ih = h - 2;
-    image_.resize(std::size_t(iw * ih * 3));
-    for (int j = 0; j < ih; ++j)
-      for (int i = 0; i < iw; ++i) {
-        tcolor c = hsltorgb({i * hslmax / iw, hslmax - j * hslmax / (ih - 1), hslmax / 2});
-        uchar* p = &image_[std::size_t((j * iw + i) * 3)];
-        p[0] = uchar(getrvalue(c));
-        p[1] = uchar(getgvalue(c));
-        p[2] = uchar(getbvalue(c));
-      }
-  }
+  tspectrum(int x, int y, int w, int h) : Fl_Widget(x, y, w, h) {}
   thsl* value = nullptr;
   std::function<void()> onchange;
 
   void draw() override {
     draw_box(FL_DOWN_BOX, FL_BACKGROUND_COLOR);
     int iw = w() - 2, ih = h() - 2;
+    if (imagew_ != iw || imageh_ != ih) paint(iw, ih);
     fl_draw_image(image_.data(), x() + 1, y() + 1, iw, ih, 3);
     int cx = x() + 1 + value->h * iw / hslmax, cy = y() + 1 + (hslmax - value->s) * (ih - 1) / hslmax;
+    const int k = scale();
     fl_push_clip(x() + 1, y() + 1, iw, ih);
     fl_color(FL_BLACK);
-    fl_rectf(cx - 8, cy - 1, 5, 3);
-    fl_rectf(cx + 4, cy - 1, 5, 3);
-    fl_rectf(cx - 1, cy - 8, 3, 5);
-    fl_rectf(cx - 1, cy + 4, 3, 5);
+    fl_rectf(cx - 8 * k, cy - k, 5 * k, 3 * k);
+    fl_rectf(cx + 4 * k, cy - k, 5 * k, 3 * k);
+    fl_rectf(cx - k, cy - 8 * k, 3 * k, 5 * k);
+    fl_rectf(cx - k, cy + 4 * k, 3 * k, 5 * k);
     fl_pop_clip();
   }
   int handle(int e) override {
@@ -157,11 +153,26 @@ class tspectrum : public Fl_Widget {
   }
 
  private:
+  // One colour per pixel of the field at the size it shows.
+  void paint(int iw, int ih) {
+    image_.resize(std::size_t(iw * ih * 3));
+    for (int j = 0; j < ih; ++j)
+      for (int i = 0; i < iw; ++i) {
+        tcolor c = hsltorgb({i * hslmax / iw, hslmax - j * hslmax / (ih - 1), hslmax / 2});
+        uchar* p = &image_[std::size_t((j * iw + i) * 3)];
+        p[0] = uchar(getrvalue(c));
+        p[1] = uchar(getgvalue(c));
+        p[2] = uchar(getbvalue(c));
+      }
+    imagew_ = iw;
+    imageh_ = ih;
+  }
   std::vector<uchar> image_;
+  int imagew_ = 0, imageh_ = 0;
 };
 
 // Luminance from white (top) to black (bottom) at the current hue and saturation; a marker on the right.
-class tluminancebar : public Fl_Widget {
+class tluminancebar : public Fl_Widget, public tscaledwidget {
  public:
   static constexpr int barw = 14;
   tluminancebar(int x, int y, int h) : Fl_Widget(x, y, barw + 12, h) {}
@@ -169,17 +180,18 @@ class tluminancebar : public Fl_Widget {
   std::function<void()> onchange;
 
   void draw() override {
+    const int k = scale(), bw = barw * k;
     fl_color(parent()->color());
     fl_rectf(x(), y(), w(), h());
-    fl_draw_box(FL_DOWN_BOX, x(), y(), barw, h(), FL_BACKGROUND_COLOR);
+    fl_draw_box(FL_DOWN_BOX, x(), y(), bw, h(), FL_BACKGROUND_COLOR);
     int ih = h() - 2;
     for (int j = 0; j < ih; ++j) {
       fl_color(flcolor(hsltorgb({value->h, value->s, hslmax - j * hslmax / (ih - 1)})));
-      fl_xyline(x() + 1, y() + 1 + j, x() + barw - 2);
+      fl_xyline(x() + 1, y() + 1 + j, x() + bw - 2);
     }
     int my = y() + 1 + (hslmax - value->l) * (ih - 1) / hslmax;
     fl_color(FL_BLACK);
-    fl_polygon(x() + barw + 1, my, x() + barw + 8, my - 5, x() + barw + 8, my + 5);
+    fl_polygon(x() + bw + k, my, x() + bw + 8 * k, my - 5 * k, x() + bw + 8 * k, my + 5 * k);
   }
   int handle(int e) override {
     if (e == FL_PUSH || e == FL_DRAG) {
@@ -235,6 +247,7 @@ class tcolordialogwindow {
     cancel_ = new Fl_Button(116, 268, 100, 24, "キャンセル");
     win_.end();
     usedialogfont(&win_);
+    scaledialog(&win_, displayscale());
 
     basic_->onpick = [this](int i) { choose(tcolor(basic_->cells[std::size_t(i)]), true); custom_->selected = -1; custom_->redraw(); };
     custom_->onpick = [this](int i) {

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/scale.h"
 #include "platform/x11/commondialogs_fltk.h"
 #include "platform/x11/dialogkit.h"
 
@@ -188,6 +189,10 @@ bool runopenfiledialog(const topenfilerequest& request, std::string& filename) {
   chooser.textsize(dialogfontsize);
   // Wide enough for the filter names.
   win->size(win->w() + 120, win->h());
+  const int k = displayscale();
+  scaledialog(win, k);
+  // A label drawn at k times its size can be a pixel wider than k times its width.
+  makeroomforlabels(win, k);
   win->position((Fl::w() - win->w()) / 2, (Fl::h() - win->h()) / 2);
   win->set_modal();
   // The chooser completes a typed name against the process's current folder,

@@ -18,6 +18,7 @@
 
 #include "platform/x11/fltkfonts.h"
 #include "platform/fonts/fontlist.h"
+#include "platform/ui/scale.h"
 #include "platform/x11/commondialogs_fltk.h"
 #include "platform/x11/dialogkit.h"
 
@@ -39,7 +40,7 @@ bool samefolded(const std::string& a, const std::string& b) {
 }
 
 // Draws the sample text in the chosen family, style and size.
-class tfontsample : public Fl_Box {
+class tfontsample : public Fl_Box, public tscaledwidget {
  public:
   tfontsample(int x, int y, int w, int h) : Fl_Box(FL_DOWN_BOX, x, y, w, h, nullptr) {}
   tfontchoice font;
@@ -50,7 +51,7 @@ class tfontsample : public Fl_Box {
     if (font.style & fsBold) style += FL_BOLD;
     if (font.style & fsItalic) style += FL_ITALIC;
     const Fl_Font slot = Fl_Font(fltkfamily(font.name) + style);
-    int px = font.size * 96 / 72;
+    int px = font.size * 96 / 72 * scale();
     if (px < 1) px = 1;
     fl_push_clip(x() + 2, y() + 2, w() - 4, h() - 4);
     fl_font(slot, px);
@@ -88,6 +89,7 @@ class tfontdialogwindow {
     samplegroup->end();
     win_.end();
     usedialogfont(&win_);
+    scaledialog(&win_, displayscale());
     for (Fl_Widget* w : {static_cast<Fl_Widget*>(name_), static_cast<Fl_Widget*>(style_),
                          static_cast<Fl_Widget*>(size_)})
       w->align(FL_ALIGN_TOP_LEFT);

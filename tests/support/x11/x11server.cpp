@@ -30,7 +30,7 @@ bool haswm(Display* d) {
 }  // namespace
 
 void tx11server::SetUp() {
-  xvfb_ = std::make_unique<txvfb>();
+  xvfb_ = std::make_unique<txvfb>(screen_);
   ASSERT_FALSE(xvfb_->display().empty()) << "could not start Xvfb";
   setenvironmentvariable("DISPLAY", xvfb_->display());
   openbox_ = startquiet({"openbox", "--sm-disable"});

@@ -7,17 +7,21 @@
 #include <sys/types.h>
 
 #include <memory>
+#include <string>
+#include <utility>
 
 #include "support/x11/display.h"
 #include "support/x11/xvfb.h"
 
 class tx11server : public ::testing::Environment {
  public:
-  tx11server() { ownserverstarts(); }
+  // screen: Xvfb's "WIDTHxHEIGHTxDEPTH".
+  explicit tx11server(std::string screen = "1024x768x24") : screen_(std::move(screen)) { ownserverstarts(); }
   void SetUp() override;
   void TearDown() override;
 
  private:
+  std::string screen_;
   std::unique_ptr<txvfb> xvfb_;
   pid_t openbox_ = 0;
 };

@@ -1,0 +1,258 @@
+// The common dialogs on a screen of twice the dots per inch: the colour, font and
+// file dialogs open twice as large, everything in proportion, their text drawn at
+// twice its size (crisp, not a small picture doubled).
+#include "xdialog.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Browser_.H>
+#include <FL/Fl_Input_.H>
+#include <FL/Fl_Light_Button.H>
+#include <FL/Fl_Menu_.H>
+#include <FL/Fl_Window.H>
+#include <FL/fl_draw.H>
+#include <FL/x.H>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <vector>
+
+#include "driver.h"
+#include "platform/ui/commondialogs.h"
+#include "platform/ui/eventloop.h"
+#include "platform/ui/scale.h"
+#include "util/texthelpers.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+// One widget of an open dialog as FLTK holds it, with the parent it lies in.
+struct twidgetlook {
+  std::string label;
+  int x, y, w, h;
+  int parent;  // index in the list, -1 for the window
+  int labelsize, textsize;
+  Fl_Align align;
+  int labelwidth;  // measured at its label size
+  bool checkbox;   // its label stands beside its box
+};
+
+struct tdialoglook {
+  bool seen = false;
+  int w = 0, h = 0;
+  std::vector<twidgetlook> widgets;
+  int okx = 0, oky = 0, okw = 0, okh = 0;  // the OK button's label, in the window
+  int unevenblocks = -1;                   // 2 x 2 blocks of the OK label that are not one colour
+};
+
+int textsizeof(Fl_Widget* w) {
+  if (auto* in = dynamic_cast<Fl_Input_*>(w)) return in->textsize();
+  if (auto* b = dynamic_cast<Fl_Browser_*>(w)) return b->textsize();
+  if (auto* m = dynamic_cast<Fl_Menu_*>(w)) return m->textsize();
+  return 0;
+}
+
+// A list's scroll bars are its own business: it places them itself.
+void lookat(Fl_Group* g, int parent, std::vector<twidgetlook>& out) {
+  for (int i = 0; i < g->children(); ++i) {
+    Fl_Widget* w = g->child(i);
+    if (!w->visible()) continue;
+    twidgetlook l{w->label() ? w->label() : "", w->x(), w->y(), w->w(), w->h(), parent, w->labelsize(),
+                  textsizeof(w), w->align(), 0, dynamic_cast<Fl_Light_Button*>(w) != nullptr};
+    if (!l.label.empty()) {
+      fl_font(w->labelfont(), w->labelsize());
+      int lw = 0, lh = 0;
+      fl_measure(w->label(), lw, lh, 0);
+      l.labelwidth = lw;
+    }
+    out.push_back(l);
+    if (auto* sub = w->as_group(); sub && !dynamic_cast<Fl_Browser_*>(w)) lookat(sub, int(out.size()) - 1, out);
+  }
+}
+
+Fl_Window* shownwindow(const std::string& title) {
+  for (Fl_Window* w = Fl::first_window(); w; w = Fl::next_window(w))
+    if (w->shown() && w->visible() && w->label() && title == w->label()) return w;
+  return nullptr;
+}
+
+Fl_Widget* findlabel(Fl_Group* g, const std::string& label) {
+  for (int i = 0; i < g->children(); ++i) {
+    Fl_Widget* w = g->child(i);
+    if (w->label() && label == w->label()) return w;
+    if (Fl_Group* sub = w->as_group())
+      if (Fl_Widget* found = findlabel(sub, label)) return found;
+  }
+  return nullptr;
+}
+
+// Looks at the dialog once it is drawn, then closes it.
+tdialoglook lookatdialog(const std::string& title, const std::string& ok, const std::function<void()>& open,
+                         const std::function<void()>& whileshown = {}) {
+  tdialoglook look;
+  int turns = 0;
+  int id = eventloop().settimer(50, [&] {
+    Fl_Window* w = shownwindow(title);
+    if (!w || ++turns < 4) return;
+    Fl::flush();
+    XSync(fl_display, False);
+    look.seen = true;
+    look.w = w->w();
+    look.h = w->h();
+    lookat(w, -1, look.widgets);
+    if (Fl_Widget* b = findlabel(w, ok)) {
+      fl_font(b->labelfont(), b->labelsize());
+      int lw = 0, lh = 0;
+      fl_measure(b->label(), lw, lh, 0);
+      // Whole blocks of the label's middle, from an even place.
+      look.okw = lw & ~1;
+      look.okh = lh & ~1;
+      look.okx = (b->x() + (b->w() - lw) / 2) & ~1;
+      look.oky = (b->y() + (b->h() - lh) / 2) & ~1;
+      if (XImage* img = XGetImage(fl_display, fl_xid(w), look.okx, look.oky, unsigned(look.okw), unsigned(look.okh),
+                                  AllPlanes, ZPixmap)) {
+        look.unevenblocks = 0;
+        for (int y = 0; y + 1 < look.okh; y += 2)
+          for (int x = 0; x + 1 < look.okw; x += 2) {
+            unsigned long p = XGetPixel(img, x, y);
+            if (XGetPixel(img, x + 1, y) != p || XGetPixel(img, x, y + 1) != p || XGetPixel(img, x + 1, y + 1) != p)
+              ++look.unevenblocks;
+          }
+        XDestroyImage(img);
+      }
+    }
+    if (whileshown) whileshown();
+    w->hide();
+  });
+  open();
+  eventloop().killtimer(id);
+  return look;
+}
+
+struct tscaleback {
+  explicit tscaleback(int s) { setdisplayscale(s); }
+  ~tscaleback() { setdisplayscale(1); }
+};
+
+// The room a label has: inside its widget (beside the box of a check box), on the
+// left of its widget up to the nearest thing there, or above it as wide as it is.
+int roomfor(const twidgetlook& l, const std::vector<twidgetlook>& all, int windoww) {
+  if (l.align & FL_ALIGN_INSIDE || (l.align & (FL_ALIGN_LEFT | FL_ALIGN_RIGHT | FL_ALIGN_TOP | FL_ALIGN_BOTTOM)) == 0)
+    return l.checkbox ? l.w - l.labelsize - 4 : l.w;
+  if ((l.align & (FL_ALIGN_TOP | FL_ALIGN_BOTTOM)) != 0) return l.parent < 0 ? windoww - l.x : all[std::size_t(l.parent)].x + all[std::size_t(l.parent)].w - l.x;
+  int left = l.parent < 0 ? 0 : all[std::size_t(l.parent)].x;
+  for (const auto& o : all)
+    if (&o != &l && o.parent == l.parent && o.x + o.w <= l.x && o.y < l.y + l.h && l.y < o.y + o.h)
+      left = std::max(left, o.x + o.w);
+  return l.x - left;
+}
+}  // namespace
+
+class DialogScale : public XDialogs {
+ protected:
+  void SetUp() override {
+    XDialogs::SetUp();
+    if (IsSkipped()) return;
+    dir = fs::temp_directory_path() / ("quellix-dialogscale-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "sounds");
+    std::ofstream(dir / "sounds" / "ding.wav") << "RIFF";
+    setprogrampath((dir / "quellix").string());
+  }
+  void TearDown() override {
+    setprogrampath("");
+    if (!dir.empty()) fs::remove_all(dir);
+    XDialogs::TearDown();
+  }
+  fs::path dir;
+};
+
+TEST_F(DialogScale, AtScaleTwoEachDialogIsTwiceAsLargeInProportionWithCrispText) {
+  const std::string sounds = (dir / "sounds").string() + "/";
+  struct {
+    const char* title;
+    const char* ok;
+    std::function<void()> open;
+  } dialogs[] = {
+      {"色の設定", "OK", [] { tcolordialog(nullptr).Execute(); }},
+      {"フォント", "OK",
+       [] {
+         tfontdialog f(nullptr);
+         f.Font.setName("Liberation Serif");
+         f.Execute();
+       }},
+      {"ファイルを開く", "開く(&O)",
+       [&] {
+         topendialog f(nullptr);
+         f.Filter = "WavePCM波形ファイル(*.wav)|*.wav";
+         f.InitialDir = sounds;
+         f.Execute();
+       }},
+  };
+  for (const auto& dialog : dialogs) {
+    SCOPED_TRACE(dialog.title);
+    tdialoglook one, two;
+    {
+      tscaleback scale(1);
+      one = lookatdialog(dialog.title, dialog.ok, dialog.open);
+    }
+    {
+      tscaleback scale(2);
+      const std::string shot = std::string("dialogscale-") + std::to_string(&dialog - dialogs);
+      two = lookatdialog(dialog.title, dialog.ok, dialog.open, [&] { screenshot(shot); });
+    }
+    ASSERT_TRUE(one.seen && two.seen);
+    EXPECT_EQ(two.w, 2 * one.w);
+    EXPECT_EQ(two.h, 2 * one.h);
+    ASSERT_EQ(two.widgets.size(), one.widgets.size());
+    for (std::size_t i = 0; i < two.widgets.size(); ++i) {
+      const twidgetlook &a = one.widgets[i], &b = two.widgets[i];
+      SCOPED_TRACE(b.label + " #" + std::to_string(i));
+      // Twice the place and size; a label measured at its larger size may move an edge a little.
+      EXPECT_NEAR(b.x, 2 * a.x, 4);
+      EXPECT_EQ(b.y, 2 * a.y);
+      EXPECT_NEAR(b.w, 2 * a.w, 4);
+      EXPECT_EQ(b.h, 2 * a.h);
+      EXPECT_EQ(b.labelsize, 2 * a.labelsize);
+      EXPECT_EQ(b.textsize, 2 * a.textsize);
+      // Inside its parent and the window.
+      int px = 0, py = 0, pw = two.w, ph = two.h;
+      if (b.parent >= 0) {
+        const auto& p = two.widgets[std::size_t(b.parent)];
+        px = p.x, py = p.y, pw = p.w, ph = p.h;
+      }
+      EXPECT_GE(b.x, px);
+      EXPECT_GE(b.y, py);
+      EXPECT_LE(b.x + b.w, px + pw);
+      EXPECT_LE(b.y + b.h, py + ph);
+      EXPECT_LE(b.x + b.w, two.w);
+      EXPECT_LE(b.y + b.h, two.h);
+      if (!b.label.empty()) {
+        EXPECT_LE(b.labelwidth, roomfor(b, two.widgets, two.w));
+      }
+    }
+    // The dialog's font at twice its size, the text drawn at that size: a doubled
+    // picture would be made of 2 x 2 blocks of one colour.
+    auto ok = std::find_if(two.widgets.begin(), two.widgets.end(), [&](const twidgetlook& w) { return w.label == dialog.ok; });
+    ASSERT_NE(ok, two.widgets.end());
+    EXPECT_EQ(ok->labelsize, 24);
+    EXPECT_GT(two.unevenblocks, 10) << "the label at " << two.okx << "," << two.oky << " " << two.okw << "x" << two.okh;
+  }
+}
+
+// What the file dialog does with a typed name is the same at scale 2.
+TEST_F(DialogScale, AtScaleTwoTheFileDialogTakesATypedPath) {
+  tscaleback scale(2);
+  const std::string sounds = (dir / "sounds").string();
+  topendialog dialog(nullptr);
+  dialog.Filter = "WavePCM波形ファイル(*.wav)|*.wav";
+  dialog.InitialDir = (dir / "sounds").string() + "/";
+  pid_t driver = drivewindow("ファイルを開く", "sleep 0.5; xdotool type 'typed.wav'; sleep 0.3; xdotool key Return; "
+                                                "sleep 2; xdotool key --window $w Escape 2>/dev/null");
+  ASSERT_GT(driver, 0);
+  EXPECT_TRUE(dialog.Execute());
+  waitpid(driver, nullptr, 0);
+  EXPECT_EQ(dialog.FileName, sounds + "/typed.wav");
+}
