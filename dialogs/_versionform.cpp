@@ -2,6 +2,7 @@
 
 #include "dialogs/programicon.h"
 #include "platform/ui/application.h"
+#include "platform/ui/scale.h"
 
 const char* const versionformsystemsline = "For Linux desktops on X11 (Xorg and XWayland).";
 
@@ -62,8 +63,16 @@ Tversionform::Tversionform(tcomponent* owner) : tform(owner) {
 }
 
 void Tversionform::FormCreate(tobject*) {
-  const ticonimage* im = applicationicon().Image(32);
-  if (im) IconImage->setPicture(*im);
+  // The picture's pixels are the screen's: at a larger scale the icon is drawn
+  // afresh at that size, crisp, rather than enlarged.
+  const int size = 32 * displayscale();
+  const ticon& icon = applicationicon();
+  const ticonimage* im = icon.Image(size);
+  if (im && im->width != size && icon == programicon()) {
+    IconImage->setPicture(renderprogramicon(size));
+  } else if (im) {
+    IconImage->setPicture(*im);
+  }
 }
 
 void Tversionform::FormClose(tobject*, tcloseaction& action) { action = caFree; }

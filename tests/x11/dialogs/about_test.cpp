@@ -9,6 +9,7 @@
 #include "dialogs/_versionform.h"
 #include "dialogs/programicon.h"
 #include "dialogs/versiondialog.h"
+#include "platform/ui/scale.h"
 #include "platform/ui/timer.h"
 
 namespace {
@@ -123,4 +124,59 @@ TEST_F(XDialogs, AboutOpensWithTextsAndIconAndEndsOnEnterEscapeAndClose) {
     pump(100);  // the window frees itself from the loop
   }
   application()->setIcon(ticon{});
+}
+
+// On a screen of twice the dots per inch the icon is drawn afresh at 64 pixels, not its
+// 32-pixel picture doubled: its place on the screen holds exactly the 64-pixel rendering.
+TEST_F(XDialogs, AtScaleTwoTheAboutIconIsTheSixtyFourPixelRendering) {
+  setdisplayscale(2);
+  struct tback {
+    ~tback() {
+      setdisplayscale(1);
+      application()->setIcon(ticon{});
+    }
+  } back;
+  application()->setIcon(programicon());
+  tversiondialog dialog(nullptr);
+  dialog.setApplicationTitle("Quellix");
+  dialog.setVersionValue("1.2");
+  dialog.setProjectTitle("Harbour");
+  dialog.setBuildDateValue("Build 2026-12-21");
+  const ticonimage want = renderprogramicon(64);
+  int same = -1, opaque = 0, looks = 0;
+  int areaw = 0, areah = 0;
+  ttimer watch(nullptr);
+  watch.setInterval(50);
+  watch.OnTimer = [&](tobject*) {
+    Tversionform* f = dialog.versionform();
+    if (!f) return;
+    Window w = Window(f->Handle());
+    if (++looks > 100) {
+      f->setModalResult(mrAbort);
+      return;
+    }
+    if (!viewable(w) || parentof(w) == DefaultRootWindow(d) || looks < 6 || same >= 0) return;
+    trect c = f->ClientArea(), b = f->IconImage->BoundsRect();
+    areaw = 2 * b.width();
+    areah = 2 * b.height();
+    XImage* img = XGetImage(d, w, 2 * (c.left + b.left), 2 * (c.top + b.top), 64, 64, AllPlanes, ZPixmap);
+    if (!img) return;
+    same = 0;
+    for (int y = 0; y < 64; ++y)
+      for (int x = 0; x < 64; ++x) {
+        std::uint32_t p = want.pixel(x, y);
+        if ((p >> 24) != 0xFF) continue;  // the see-through corners show the face beneath
+        ++opaque;
+        if ((XGetPixel(img, x, y) & 0xFFFFFF) == (p & 0xFFFFFF)) ++same;
+      }
+    XDestroyImage(img);
+    screenshot("about-scale2");
+    sendkey(w, XK_Return);
+  };
+  dialog.Execute();
+  EXPECT_LT(looks, 100) << "the dialog did not end";
+  EXPECT_EQ(areaw, 64);
+  EXPECT_GE(areah, 64);
+  EXPECT_EQ(opaque, 64 * 64 - 4);
+  EXPECT_EQ(same, opaque);
 }
