@@ -132,30 +132,19 @@ class remote : public tquellixdesktop {
   }
   // The tray icon of a hidden strip (only the remote one hides): our class and the XEmbed
   // property, docked in the notification area.
-  Window trayicon(Window under = 0) {
-    if (!under) under = root;
-    Window r = 0, parent = 0, *kids = nullptr;
-    unsigned n = 0;
-    Window found = 0;
-    if (!XQueryTree(d, under, &r, &parent, &kids, &n)) return 0;
+  Window trayicon() {
     const Atom xembed = XInternAtom(d, "_XEMBED_INFO", False);
-    for (unsigned i = 0; i < n && !found; ++i) {
+    return findwindow(d, root, [&](Window w) {
+      if (parentof(d, w) == root) return false;
       Atom type = 0;
       int format = 0;
       unsigned long items = 0, after = 0;
       unsigned char* data = nullptr;
-      XClassHint ch{};
-      if (under != root && XGetWindowProperty(d, kids[i], xembed, 0, 2, False, AnyPropertyType, &type, &format, &items,
-                                              &after, &data) == Success && type != 0 && XGetClassHint(d, kids[i], &ch)) {
-        if (ch.res_name && std::string(ch.res_name) == "quellix" && viewable(kids[i])) found = kids[i];
-        if (ch.res_name) XFree(ch.res_name);
-        if (ch.res_class) XFree(ch.res_class);
-      }
+      const bool embedded = XGetWindowProperty(d, w, xembed, 0, 2, False, AnyPropertyType, &type, &format, &items,
+                                               &after, &data) == Success && type != 0;
       if (data) XFree(data);
-      if (!found) found = trayicon(kids[i]);
-    }
-    if (kids) XFree(kids);
-    return found;
+      return embedded && windowclass(d, w).name == "quellix" && viewable(w);
+    });
   }
   // The pointer rests on the icon: the tooltip shows, and keeps, the strip's tip. The
   // notification area may still move the icon as it docks: the pointer follows it.
