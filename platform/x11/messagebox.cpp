@@ -13,7 +13,6 @@
 #include <cstdio>
 
 #include "platform/ui/application.h"
-#include "platform/x11/dialogkit.h"
 #include "platform/x11/fltkfonts.h"
 #include "platform/x11/xdisplay.h"
 
@@ -103,7 +102,8 @@ int ask(const char* mark, int beep, const std::string& text, const std::string& 
   Fl_Window* grab = Fl::grab();
   if (grab) Fl::grab(nullptr);
   win.show();
-  waitwhileshown(&win);
+  // FLTK's own loop for its boxes: one shown while the program ends still waits for the user.
+  while (win.shown()) Fl::wait();
   if (grab) Fl::grab(grab);
   return answer;
 }
