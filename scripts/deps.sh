@@ -4,7 +4,8 @@
 set -u
 want=(cmake ninja-build g++ lld pkg-config make
       libfltk1.3-dev libx11-dev libxext-dev libfreetype-dev libfontconfig-dev
-      libsndfile1-dev libasound2-dev libxcomposite-dev libxrandr-dev libxrender-dev libxfixes-dev libcurl4-openssl-dev
+      libsndfile1-dev libasound2-dev libxcomposite-dev libxrandr-dev libxrender-dev libxfixes-dev libxdamage-dev
+      libcurl4-openssl-dev
       fonts-liberation fonts-ipafont-gothic)
 for what in "$@"; do
   case "$what" in

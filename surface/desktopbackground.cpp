@@ -68,25 +68,56 @@ struct tpresenthold {
 }  // namespace
 
 void tdesktopbackground::capture() {
-  tpresenthold hold(form_);
-  std::vector<std::pair<tcontrol*, bool>> controls;
-  auto restore = [&controls] {
-    for (auto& [control, visible] : controls) control->setVisible(visible);
-  };
-  try {
-    for (int i = 0; i < form_.componentcount(); ++i) {
-      if (auto* control = dynamic_cast<tcontrol*>(form_.component(i))) {
-        controls.emplace_back(control, control->Visible());
-        control->setVisible(false);
+  {
+    tpresenthold hold(form_);
+    std::vector<std::pair<tcontrol*, bool>> controls;
+    auto restore = [this, &controls] {
+      for (auto& [control, visible] : controls) control->setVisible(visible);
+      capturing_ = false;
+    };
+    capturing_ = true;
+    try {
+      for (int i = 0; i < form_.componentcount(); ++i) {
+        if (auto* control = dynamic_cast<tcontrol*>(form_.component(i))) {
+          controls.emplace_back(control, control->Visible());
+          control->setVisible(false);
+        }
       }
+      form_.Repaint();
+      snapshot();
+    } catch (...) {
+      restore();
+      throw;
     }
-    form_.Repaint();
-    snapshot();
-  } catch (...) {
     restore();
-    throw;
   }
-  restore();
+  // After the picture is on screen: a form that turned plain keeps its holes until its gaps
+  // show the wallpaper.
+  shape();
+}
+
+void tdesktopbackground::shape() {
+  if (capturing_) return;
+  std::vector<trect> rects;
+  if (form_.Translucent()) {
+    const int w = form_.Width(), h = form_.Height();
+    const trect client = form_.ClientArea();
+    for (const trect& r : {trect{0, 0, w, client.top}, trect{0, client.bottom, w, h},
+                           trect{0, client.top, client.left, client.bottom},
+                           trect{client.right, client.top, w, client.bottom}})
+      if (!r.empty()) rects.push_back(r);
+    for (int i = 0; i < form_.ControlCount(); ++i) {
+      const tcontrol* c = form_.Controls(i);
+      if (!c->Visible()) continue;
+      trect r = intersectrect({client.left + c->Left(), client.top + c->Top(), client.left + c->Left() + c->Width(),
+                               client.top + c->Top() + c->Height()},
+                              client);
+      if (!r.empty()) rects.push_back(r);
+    }
+  }
+  if (rects == shape_) return;
+  shape_ = rects;
+  form_.setShape(rects);
 }
 
 bool tdesktopbackground::firstsnapshot() {

@@ -37,9 +37,15 @@ class tdesktopbackground {
   // The first paint after showing: the snapshot, then every gauge panel
   // rebuilt from it. False while the form is hidden (nothing done).
   bool firstsnapshot();
+  // A translucent form's window leaves out of its shape the parts of the
+  // client area that no shown control covers (they are wholly see-through);
+  // a plain one has no shape. Asks for a new shape only when it changes.
+  void shape();
 
  private:
   tform& form_;
+  bool capturing_ = false;
+  std::vector<trect> shape_;  // the shape asked for last; none while empty
   std::unique_ptr<tbitmap> background_;
   std::vector<std::uint32_t> picture_;  // 32-bit rows of the desktop under picturerect_
   trect picturerect_;

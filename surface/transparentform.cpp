@@ -26,6 +26,7 @@ void ttransparentform::SettingsChanged() {
 
 void ttransparentform::Paint() {
   if (backgrounddirty && desktop_.firstsnapshot()) backgrounddirty = false;
+  desktop_.shape();
   tadvancedform::Paint();
 }
 

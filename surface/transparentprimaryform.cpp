@@ -106,6 +106,7 @@ void ttransparentprimaryform::StartUp() {
 
 void ttransparentprimaryform::Paint() {
   if (!tervomode && backgrounddirty && desktop_.firstsnapshot()) backgrounddirty = false;
+  if (!tervomode) desktop_.shape();
   tprimaryform::Paint();
 }
 

@@ -30,6 +30,7 @@ class theadlesswindow : public tformwindow {
   void setshape(const std::vector<trect>& rects) override {
     shape = rects;
     ++shapecalls;
+    presentsatshape = presented.size();
   }
   void iconify() override { iconic = true; }
   twidgethost* widgethost() override;
@@ -47,6 +48,7 @@ class theadlesswindow : public tformwindow {
   int stayontopcalls = 0;
   std::vector<trect> shape;
   int shapecalls = 0;
+  std::size_t presentsatshape = 0;  // rectangles put when the shape was set last
   bool iconic = false;
   ticon icon;
   bool alpha = false;

@@ -7,6 +7,7 @@
 #include <FL/Fl.H>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/Xdamage.h>
 #include <X11/extensions/Xfixes.h>
 #include <X11/extensions/Xrandr.h>
 
@@ -16,6 +17,7 @@
 
 #include "platform/ui/screen.h"
 #include "platform/x11/errortrap.h"
+#include "platform/x11/fltkloop.h"
 #include "platform/x11/x11windows.h"
 #include "platform/x11/xatoms.h"
 #include "platform/x11/xdisplay.h"
@@ -65,6 +67,8 @@ class tx11desktop : public tdesktop {
   bool hascompositor() override {
     Display* d = xdisplay();
     if (!d) return false;
+    // Followed, a compositor that just started counts once it has shown the whole screen.
+    if (watching_ && fixesbase_ >= 0) return compositing_;
     return XGetSelectionOwner(d, compositorselection(d)) != None;
   }
 
@@ -79,12 +83,15 @@ class tx11desktop : public tdesktop {
       int error = 0;
       if (XRRQueryExtension(d, &randrbase_, &error)) XRRSelectInput(d, root, RRScreenChangeNotifyMask);
       // A compositing manager announces nothing on the root: its selection's owner is watched.
-      if (XFixesQueryExtension(d, &fixesbase_, &error))
+      if (XFixesQueryExtension(d, &fixesbase_, &error)) {
         XFixesSelectSelectionInput(d, root, compositorselection(d),
                                    XFixesSetSelectionOwnerNotifyMask | XFixesSelectionWindowDestroyNotifyMask |
                                        XFixesSelectionClientCloseNotifyMask);
-      else
+        compositing_ = XGetSelectionOwner(d, compositorselection(d)) != None;
+      } else {
         fixesbase_ = -1;
+      }
+      if (!XDamageQueryExtension(d, &damagebase_, &error)) damagebase_ = -1;
       Fl::add_system_handler(systemhandler, this);
       watchtray(d);
       XFlush(d);
@@ -106,6 +113,38 @@ class tx11desktop : public tdesktop {
   }
 
  private:
+  // A compositor that has just taken the selection draws windows over black until its first
+  // picture of the whole screen (picom for about 130 ms): a window that turned translucent in
+  // that time would show black where it is see-through. That picture damages the root as a
+  // whole; a compositor that never paints it so counts after a second anyway.
+  void startwaiting(Display* d) {
+    if (damagebase_ < 0) {
+      compositing_ = true;
+      changed(dccompositor);
+      return;
+    }
+    waitingserial_ = NextRequest(d);
+    waiting_ = XDamageCreate(d, DefaultRootWindow(d), XDamageReportRawRectangles);
+    // Events of later requests have later serials: the creation's own report is told apart.
+    XSync(d, False);
+    addlooptimeout(1.0, waited, this);
+  }
+  static void waited(void* self) {
+    auto* desktop = static_cast<tx11desktop*>(self);
+    desktop->changed(desktop->ready());
+  }
+  int ready() {
+    stopwaiting();
+    compositing_ = true;
+    return dccompositor;
+  }
+  void stopwaiting() {
+    if (waiting_ == None) return;
+    removelooptimeout(waited, this);
+    XDamageDestroy(xdisplay(), waiting_);
+    waiting_ = None;
+  }
+
   // The notification area's own window tells when it ends, which no root event does.
   void watchtray(Display* d) {
     Window owner = XGetSelectionOwner(d, trayselection(d));
@@ -142,8 +181,24 @@ class tx11desktop : public tdesktop {
       changes |= dcmonitors;
     } else if (fixesbase_ >= 0 && e.type == fixesbase_ + XFixesSelectionNotify &&
                reinterpret_cast<const XFixesSelectionNotifyEvent&>(e).selection == compositorselection(d)) {
-      changes |= dccompositor;
+      if (reinterpret_cast<const XFixesSelectionNotifyEvent&>(e).owner == None) {
+        stopwaiting();
+        if (std::exchange(compositing_, false)) changes |= dccompositor;
+      } else if (!compositing_ && waiting_ == None) {
+        startwaiting(d);
+      }
+    } else if (waiting_ != None && e.type == damagebase_ + XDamageNotify) {
+      const auto& n = reinterpret_cast<const XDamageNotifyEvent&>(e);
+      // The damage object's own report of the screen as it was comes with the request that made it.
+      if (n.damage == waiting_ && n.serial > waitingserial_ && n.area.x <= 0 && n.area.y <= 0 &&
+          n.area.x + n.area.width >= DisplayWidth(d, DefaultScreen(d)) &&
+          n.area.y + n.area.height >= DisplayHeight(d, DefaultScreen(d)))
+        changes |= ready();
     }
+    changed(changes);
+  }
+
+  void changed(int changes) {
     if (!changes) return;
     auto copy = listeners_;
     for (auto& [id, l] : copy)
@@ -154,6 +209,10 @@ class tx11desktop : public tdesktop {
   Window watchedtray_ = None;
   int randrbase_ = 0;
   int fixesbase_ = -1;
+  int damagebase_ = -1;
+  bool compositing_ = false;         // a compositor runs and has shown the whole screen
+  Damage waiting_ = None;            // the root's damage while a new compositor is awaited
+  unsigned long waitingserial_ = 0;  // the request that made it
   std::map<int, tdesktoplistener> listeners_;
   int lastid_ = 0;
 };

@@ -141,6 +141,17 @@ class txformwindow : public tformwindow {
       // Another visual than the root's needs its own colormap (and a border pixel), or BadMatch.
       colormap = XCreateColormap(d_, RootWindow(d_, screen), visual, AllocNone);
     }
+    if (unshown_) {
+      // The window made last never showed: the one on screen is still the one to replace.
+      unshown_ = false;
+      shm_.discard();
+      windows().erase(w_);
+      XDestroyWindow(d_, w_);
+      if (colormap_ != None) XFreeColormap(d_, colormap_);
+      w_ = std::exchange(retired_, None);
+      colormap_ = std::exchange(retiredcolormap_, None);
+      windows()[w_] = this;
+    }
     retire();
     // What the form put last belongs to the window of now (a plain picture shows opaque in a
     // translucent window that no compositor shows any more).
@@ -160,12 +171,13 @@ class txformwindow : public tformwindow {
     shm_.setalpha(on);
     const Colormap oldcolormap = std::exchange(colormap_, colormap);
     if (mapped_) {
-      // The old window stays on screen until the new one is: no frame without the window.
+      // The old window stays on screen until the new one is: no frame without the window. The
+      // new one maps with its first picture (below), as nothing drawn before it is viewable stays.
       retired_ = old;
       retiredcolormap_ = oldcolormap;
       setinitialstate(NormalState);
-      XMapRaised(d_, w_);
-      XMoveWindow(d_, w_, left_, top_);
+      unshown_ = true;
+      watchloop();
       sink_->windowexposed(toform(0, 0, width_, height_));
     } else {
       XDestroyWindow(d_, old);
@@ -228,6 +240,7 @@ class txformwindow : public tformwindow {
       }
     } else {
       retire();
+      unshown_ = false;
       XWithdrawWindow(d_, w_, DefaultScreen(d_));
     }
     XFlush(d_);
@@ -294,14 +307,15 @@ class txformwindow : public tformwindow {
       host_->invalidate(r);
       return;
     }
+    if (unshown_) {
+      showwith(&pic);
+      return;
+    }
     if (!mapped_ || r.empty()) return;
     // The panels of one tick share one request: staged now, put once the tick's work is done
     // (the loop runs its checks after the timers, before it flushes and waits).
     if (direct_ && k() == 1 && shm_.stage(d_, visual_, depth_, pic, r)) {
-      if (!checking_) {
-        addloopcheck(putstaged, this);
-        checking_ = true;
-      }
+      watchloop();
       return;
     }
     put(w_, gc_, pic, r);
@@ -416,7 +430,9 @@ class txformwindow : public tformwindow {
   bool handle(XEvent& e) {
     switch (e.type) {
       case Expose:
-        // The new window is on screen: the one it replaces can go.
+        // The new window is on screen: the one it replaces can go. Its first picture was its
+        // background; what the form puts from now on is newer.
+        if (retired_ != None) XSetWindowBackgroundPixmap(d_, w_, None);
         retire();
         sink_->windowexposed(toform(e.xexpose.x, e.xexpose.y, e.xexpose.width, e.xexpose.height));
         return true;
@@ -552,6 +568,28 @@ class txformwindow : public tformwindow {
       if (atoms[i] != xatom("WM_STATE")) x11copyproperty(d_, from, to, atoms[i]);
     }
     if (atoms) XFree(atoms);
+  }
+
+  // Maps a window made anew with the form's picture as its background, so that the server paints
+  // it the moment the window shows, before any Expose reaches the form; none when the form put
+  // nothing (the window then shows what the screen showed, the old window's picture).
+  void showwith(const tpixelview* pic) {
+    unshown_ = false;
+    if (pic && pic->valid()) {
+      Pixmap p = XCreatePixmap(d_, w_, unsigned(width_), unsigned(height_), unsigned(depth_));
+      put(p, gc_, *pic, intersectrect({0, 0, pic->width, pic->height}, toform(0, 0, width_, height_)));
+      XSetWindowBackgroundPixmap(d_, w_, p);
+      XFreePixmap(d_, p);
+    }
+    XMapRaised(d_, w_);
+    XMoveWindow(d_, w_, left_, top_);
+    XFlush(d_);
+  }
+
+  void watchloop() {
+    if (checking_) return;
+    addloopcheck(putstaged, this);
+    checking_ = true;
   }
 
   // Destroys the window that a new one replaced, once that one is on screen.
@@ -802,11 +840,13 @@ class txformwindow : public tformwindow {
   bool alpha_ = false;     // a 32-bit window whose alpha is the picture's see-through byte flipped
   Colormap colormap_ = None;
   Window retired_ = None;  // the window a new one replaced, on screen until that one is
+  bool unshown_ = false;   // made anew, to be mapped with the form's next picture
   Colormap retiredcolormap_ = None;
   std::vector<trect> shape_;
   bool shaped_ = false;
   static void putstaged(void* self) {
     auto* w = static_cast<txformwindow*>(self);
+    if (w->unshown_) w->showwith(nullptr);
     if (!w->shm_.pending()) return;
     if (w->mapped_ && !w->host_)
       w->shm_.flush(w->w_, w->gc_);

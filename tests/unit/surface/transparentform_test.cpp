@@ -107,4 +107,26 @@ TEST_F(TransparentForm, TheEraseStepAlwaysPaintsTheDesktopEvenBesideAHarluneSurf
   EXPECT_EQ(pixelof(v, 85, 30), wallpaperdouble.colourat(389, 234));
 }
 
+TEST_F(TransparentForm, UnderACompositorOnlyTheFrameAndTheShownPanelsAreInTheWindowsShape) {
+  auto f = make();
+  f->Show();
+  desk.compositor = true;
+  desk.notify(dccompositor);
+  ASSERT_TRUE(f->Translucent());
+  const std::vector<trect>& shape = theadlesswindow::of(f->Handle())->shape;
+  const trect c = f->ClientArea();
+  auto within = [&](int x, int y) {
+    for (const trect& r : shape)
+      if (r.contains(x, y)) return true;
+    return false;
+  };
+  EXPECT_TRUE(within(0, 0));                                                   // the sizing frame
+  EXPECT_TRUE(within(c.left + panels[0]->Left(), c.top + panels[0]->Top()));  // a shown panel
+  EXPECT_FALSE(within(c.left + panels[1]->Left(), c.top + panels[1]->Top()));  // a hidden one
+  EXPECT_FALSE(within(c.left, c.top));                                          // the gaps
+  desk.compositor = false;
+  desk.notify(dccompositor);
+  EXPECT_TRUE(theadlesswindow::of(f->Handle())->shape.empty());
+}
+
 }  // namespace

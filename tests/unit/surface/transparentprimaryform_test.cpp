@@ -413,6 +413,50 @@ TEST_F(UnderACompositor, WithoutA32BitVisualOrInTervoModeTheWindowStaysPlain) {
   EXPECT_EQ(f->Handle(), plain);
 }
 
+// The gaps show what lies beneath as holes in the window: the server shows them so in the
+// moment between the compositor's end and the plain picture, when it shows the window's own
+// pixels, which are black where see-through.
+TEST_F(UnderACompositor, TheGapsAreLeftOutOfTheTranslucentWindowsShapeUntilThePlainPictureIsShown) {
+  auto f = make(false, true);
+  f->Show();
+  EXPECT_EQ(theadlesswindow::of(f->Handle())->shapecalls, 0);
+  compositor(true);
+  theadlesswindow* w = theadlesswindow::of(f->Handle());
+  const trect c = f->ClientArea();
+  const int width = f->Width(), height = f->Height();
+  ASSERT_GT(c.left, 0);
+  std::vector<trect> frame{{0, 0, width, c.top},
+                           {0, c.bottom, width, height},
+                           {0, c.top, c.left, c.bottom},
+                           {c.right, c.top, width, c.bottom}};
+  auto panel = [&](int i) {
+    return trect{c.left + panels[i]->Left(), c.top + panels[i]->Top(), c.left + panels[i]->Left() + panels[i]->Width(),
+                 c.top + panels[i]->Top() + panels[i]->Height()};
+  };
+  std::vector<trect> shape = frame;
+  shape.push_back(panel(0));
+  shape.push_back(panel(2));
+  EXPECT_EQ(w->shape, shape);
+  // A panel shown joins it, one that moves takes its place along.
+  panels[1]->setVisible(true);
+  panels[2]->SetBounds(panels[2]->Left() + 1, panels[2]->Top(), panels[2]->Width(), panels[2]->Height());
+  loop.processmessages();
+  f->Repaint();
+  shape = frame;
+  for (int i : {0, 1, 2}) shape.push_back(panel(i));
+  EXPECT_EQ(w->shape, shape);
+  const int calls = w->shapecalls;
+  f->Repaint();
+  EXPECT_EQ(w->shapecalls, calls);
+  // The compositor goes: the holes stay until the plain picture is on screen.
+  const std::size_t before = w->presented.size();
+  compositor(false);
+  w = theadlesswindow::of(f->Handle());
+  EXPECT_TRUE(w->shape.empty());
+  EXPECT_GT(w->presentsatshape, before);
+  EXPECT_EQ(w->shapecalls, calls + 1);
+}
+
 // Every look of the panels means over whatever lies beneath what it means over the
 // wallpaper: the translucent picture laid over the wallpaper is the snapshot picture.
 TEST_F(UnderACompositor, EveryLookComposedOverTheDesktopIsTheSnapshotLook) {

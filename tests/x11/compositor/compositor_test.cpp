@@ -12,8 +12,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "support/x11/quellixdesktop.h"
 
@@ -102,8 +104,100 @@ class compositor : public tquellixdesktop, public ::testing::WithParamInterface<
       run("import -window root '" + std::string(folder) + "/" + name + ".png' >/dev/null 2>&1");
   }
 
+  // The depths of the copy's windows that the window manager holds (the old one goes once the
+  // new one shows), read without a helper process so that sampling goes on meanwhile.
+  std::vector<int> managed() {
+    std::vector<int> depths;
+    Atom type;
+    int format;
+    unsigned long n = 0, after;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(d, root, XInternAtom(d, "_NET_CLIENT_LIST", False), 0, 4096, False, XA_WINDOW, &type,
+                           &format, &n, &after, &data) != Success)
+      return depths;
+    for (unsigned long i = 0; data && i < n; ++i) {
+      Window w = reinterpret_cast<Window*>(data)[i];
+      unsigned char* pid = nullptr;
+      unsigned long count = 0;
+      XWindowAttributes a;
+      if (XGetWindowProperty(d, w, XInternAtom(d, "_NET_WM_PID", False), 0, 1, False, XA_CARDINAL, &type, &format,
+                             &count, &after, &pid) == Success &&
+          pid && count == 1 && *reinterpret_cast<long*>(pid) == this->pid && XGetWindowAttributes(d, w, &a) &&
+          a.map_state == IsViewable)
+        depths.push_back(a.depth);
+      if (pid) XFree(pid);
+    }
+    if (data) XFree(data);
+    return depths;
+  }
+  struct tsampled {
+    int samples = 0, wrong = 0, black = 0;  // samples, those with a gap of another colour, black
+    unsigned long firstwrong = 0;
+    long long ms = 0, shownms = -1;  // sampling time; from the compositor's change to the look reached
+  };
+  // Reads the strip's rectangle from the screen as fast as it can, from the moment change (which
+  // starts or ends the compositor) is called until the gaps show the look to reach (to) in the
+  // window of the depth asked for, alone; each gap of each sample must show either the look before
+  // (from) or the one to reach.
+  tsampled sample(const std::function<void()>& change, const std::vector<unsigned long>& from,
+                  const std::vector<unsigned long>& to, bool owner, int depth) {
+    tsampled s;
+    const auto start = std::chrono::steady_clock::now();
+    auto since = [](std::chrono::steady_clock::time_point t) {
+      return (long long)std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t)
+          .count();
+    };
+    change();
+    std::chrono::steady_clock::time_point changed{};
+    bool seen = false;
+    int after = -1;  // samples still to take once the look is reached, for a flash that comes late
+    while (after != 0 && since(start) < 20000) {
+      XImage* img = XGetImage(d, root, stripx, stripy, stripw, striph, AllPlanes, ZPixmap);
+      if (!img) continue;
+      ++s.samples;
+      bool reached = true, wrong = false, black = false;
+      for (std::size_t i = 0; i < gaps.size(); ++i) {
+        unsigned long c = XGetPixel(img, gaps[i].first - stripx, gaps[i].second - stripy) & 0xFFFFFF;
+        if (!near(c, to[i])) reached = false;
+        if (near(c, from[i]) || near(c, to[i])) continue;
+        if (!s.wrong && !wrong) s.firstwrong = c;
+        wrong = true;
+        black = black || c == 0;
+      }
+      XDestroyImage(img);
+      s.wrong += wrong;
+      s.black += black;
+      if (after > 0) {
+        --after;
+        continue;
+      }
+      if (s.samples % 8 == 0 && !seen && owned() == owner) {
+        seen = true;
+        changed = std::chrono::steady_clock::now();
+      }
+      if (seen && reached && s.samples % 8 == 0) {
+        std::vector<int> depths = managed();
+        if (depths.size() == 1 && depths[0] == depth) {
+          s.shownms = since(changed);
+          after = 500;
+        }
+      }
+    }
+    s.ms = since(start);
+    return s;
+  }
+  std::vector<unsigned long> onscreen() {
+    std::vector<unsigned long> out;
+    for (auto [x, y] : gaps) out.push_back(screen(x, y));
+    return out;
+  }
+
   int compositorpid = 0;
   Window beneath = 0;
+  // A rectangle of the strip on the screen and points of its gaps: its left margin, the gaps
+  // after the first and the second panel, its top and bottom margins.
+  static constexpr int stripx = 100, stripy = 200, stripw = 300, striph = 40;
+  const std::vector<std::pair<int, int>> gaps{{105, 219}, {179, 219}, {253, 219}, {140, 204}, {140, 235}};
 };
 
 // Screen points: between the first two panels, and in the half-tone background of the third
@@ -155,6 +249,44 @@ TEST_P(compositor, TheStripShowsTheWindowBeneathLiveAndTheWallpaperOnceTheCompos
   startcompositor();
   ASSERT_TRUE(until([&] { return owned() && depth() == 32; }));
   EXPECT_TRUE(until([&] { return near(screen(gapx, gapy), 0x00FF00); })) << std::hex << screen(gapx, gapy);
+  EXPECT_TRUE(alive());
+}
+
+// The compositor ends and starts again, a few times over: no sample of the screen ever shows a
+// gap of the strip black (or anything but what lay beneath it and the wallpaper), and the
+// wallpaper is there within a second of the compositor's end.
+TEST_P(compositor, NoGapShowsAnythingButWhatLiesBeneathOrTheWallpaperWhileTheCompositorComesAndGoes) {
+  launch();
+  ASSERT_TRUE(until([&] { return strip() != 0; })) << errors();
+  Pixmap paper = rootpixmap(d);
+  ASSERT_NE(paper, 0u);
+  std::vector<unsigned long> papergaps, red(gaps.size(), 0xFF0000);
+  for (auto [x, y] : gaps) papergaps.push_back(pixelat(d, paper, x, y));
+  ASSERT_TRUE(until([&] { return onscreen() == papergaps; }));
+  putbeneath(0xFF0000);
+  for (int round = 0; round < 3; ++round) {
+    tsampled on = sample([&] { startcompositor(); }, papergaps, red, true, 32);
+    std::fprintf(stderr,
+                 "%s starts: %d samples in %lld ms, %d wrong (%d black, the first %06lx), translucent after %lld ms\n",
+                 GetParam().name, on.samples, on.ms, on.wrong, on.black, on.firstwrong, on.shownms);
+    EXPECT_EQ(on.wrong, 0) << std::hex << on.firstwrong;
+    ASSERT_GE(on.shownms, 0) << "not translucent";
+    const int ending = compositorpid;
+    tsampled off = sample(
+        [&] {
+          kill(ending, SIGTERM);
+          compositorpid = 0;
+        },
+        red, papergaps, false, 24);
+    std::fprintf(stderr,
+                 "%s ends: %d samples in %lld ms, %d wrong (%d black, the first %06lx), the wallpaper after %lld ms\n",
+                 GetParam().name, off.samples, off.ms, off.wrong, off.black, off.firstwrong, off.shownms);
+    EXPECT_EQ(off.wrong, 0) << std::hex << off.firstwrong;
+    ASSERT_GE(off.shownms, 0) << "no wallpaper";
+    EXPECT_LT(off.shownms, 1000);
+    // Gone before the next one starts, which would not take over from it.
+    ASSERT_TRUE(until([&] { return kill(ending, 0) != 0; }));
+  }
   EXPECT_TRUE(alive());
 }
 
