@@ -59,6 +59,11 @@ class wizards : public tquellixdesktop {
     pause(300);
   }
 
+  // The store's file comes to hold the line: it is written as the wizard closes.
+  bool saved(const std::string& store, const std::string& line) {
+    return until([&] { return profile(store).find(line) != std::string::npos; });
+  }
+
   Window main = 0;
 };
 
@@ -74,8 +79,8 @@ TEST_F(wizards, TheFirstStartOpensThePropertyWizardOnItsFirstPage) {
   screenshot(w, "propertywizard-firststart");
   keys(w, "ctrl+Tab ctrl+Tab");
   escape(w);
-  EXPECT_NE(profile("propertywizardform").find("lastpage,2"), std::string::npos) << profile("propertywizardform");
-  EXPECT_NE(profile("mainform").find("firstboot,0"), std::string::npos);
+  EXPECT_TRUE(saved("propertywizardform", "lastpage,2")) << profile("propertywizardform");
+  EXPECT_TRUE(saved("mainform", "firstboot,0")) << profile("mainform");
 }
 
 TEST_F(wizards, CtrlROpensThePropertyWizardWhereItWasLeftAndShowsEveryPage) {
@@ -92,15 +97,14 @@ TEST_F(wizards, CtrlROpensThePropertyWizardWhereItWasLeftAndShowsEveryPage) {
   }
   keys(w, "ctrl+shift+Tab");
   escape(w);
-  EXPECT_NE(profile("propertywizardform").find("lastpage,12"), std::string::npos) << profile("propertywizardform");
+  EXPECT_TRUE(saved("propertywizardform", "lastpage,12")) << profile("propertywizardform");
   keys(main, "ctrl+r");
   ASSERT_TRUE(until([&] { return (w = wizard()) != 0; }));
   keys(w, "ctrl+Tab");
   // Enter presses the default button, the close button, as Escape did.
   keys(w, "Return");
   ASSERT_TRUE(until([&] { return wizard() == 0; }));
-  pause(300);
-  EXPECT_NE(profile("propertywizardform").find("lastpage,13"), std::string::npos) << profile("propertywizardform");
+  EXPECT_TRUE(saved("propertywizardform", "lastpage,13")) << profile("propertywizardform");
 }
 
 TEST_F(wizards, UntickingTheCpuPanelLaysTheStripOutAgainOnScreen) {
@@ -164,7 +168,6 @@ TEST_F(wizards, TheEventWizardsTestSoundsTheBeep) {
   EXPECT_TRUE(rang) << "no bell";
   keys(w, "Escape");
   EXPECT_TRUE(until([&] { return find("Event Wizard") == 0; }));
-  pause(300);
-  EXPECT_NE(profile("eventwizardform").find("lastpage,0"), std::string::npos);
+  EXPECT_TRUE(saved("eventwizardform", "lastpage,0")) << profile("eventwizardform");
 }
 }  // namespace
