@@ -172,7 +172,7 @@ class txformwindow : public tformwindow {
     const Colormap oldcolormap = std::exchange(colormap_, colormap);
     if (mapped_) {
       // The old window stays on screen until the new one is: no frame without the window. The
-      // new one maps with its first picture (below), as nothing drawn before it is viewable stays.
+      // new one maps once the form has made it up (shape and picture), at its first present.
       retired_ = old;
       retiredcolormap_ = oldcolormap;
       setinitialstate(NormalState);
@@ -308,7 +308,8 @@ class txformwindow : public tformwindow {
       return;
     }
     if (unshown_) {
-      showwith(&pic);
+      // Nothing put before the window is viewable stays: the Expose of its mapping paints it.
+      show();
       return;
     }
     if (!mapped_ || r.empty()) return;
@@ -430,9 +431,7 @@ class txformwindow : public tformwindow {
   bool handle(XEvent& e) {
     switch (e.type) {
       case Expose:
-        // The new window is on screen: the one it replaces can go. Its first picture was its
-        // background; what the form puts from now on is newer.
-        if (retired_ != None) XSetWindowBackgroundPixmap(d_, w_, None);
+        // The new window is on screen: the one it replaces can go.
         retire();
         sink_->windowexposed(toform(e.xexpose.x, e.xexpose.y, e.xexpose.width, e.xexpose.height));
         return true;
@@ -570,17 +569,10 @@ class txformwindow : public tformwindow {
     if (atoms) XFree(atoms);
   }
 
-  // Maps a window made anew with the form's picture as its background, so that the server paints
-  // it the moment the window shows, before any Expose reaches the form; none when the form put
-  // nothing (the window then shows what the screen showed, the old window's picture).
-  void showwith(const tpixelview* pic) {
+  // Maps a window made anew. Mapped before the form has given it its shape, it showed a frame
+  // of black where the gaps were to be holes.
+  void show() {
     unshown_ = false;
-    if (pic && pic->valid()) {
-      Pixmap p = XCreatePixmap(d_, w_, unsigned(width_), unsigned(height_), unsigned(depth_));
-      put(p, gc_, *pic, intersectrect({0, 0, pic->width, pic->height}, toform(0, 0, width_, height_)));
-      XSetWindowBackgroundPixmap(d_, w_, p);
-      XFreePixmap(d_, p);
-    }
     XMapRaised(d_, w_);
     XMoveWindow(d_, w_, left_, top_);
     XFlush(d_);
@@ -840,13 +832,13 @@ class txformwindow : public tformwindow {
   bool alpha_ = false;     // a 32-bit window whose alpha is the picture's see-through byte flipped
   Colormap colormap_ = None;
   Window retired_ = None;  // the window a new one replaced, on screen until that one is
-  bool unshown_ = false;   // made anew, to be mapped with the form's next picture
+  bool unshown_ = false;   // made anew, to be mapped at the form's next present
   Colormap retiredcolormap_ = None;
   std::vector<trect> shape_;
   bool shaped_ = false;
   static void putstaged(void* self) {
     auto* w = static_cast<txformwindow*>(self);
-    if (w->unshown_) w->showwith(nullptr);
+    if (w->unshown_) w->show();
     if (!w->shm_.pending()) return;
     if (w->mapped_ && !w->host_)
       w->shm_.flush(w->w_, w->gc_);
