@@ -8,14 +8,17 @@
 #include <FL/fl_ask.H>
 #include <FL/filename.H>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "platform/ui/scale.h"
+#include "platform/x11/askbox.h"
 #include "platform/x11/commondialogs_fltk.h"
 #include "platform/x11/dialogkit.h"
 
@@ -144,6 +147,32 @@ struct taccessletters : Fl_Widget {
     (w->*set)(SHORTCUT_LABEL);
   }
 };
+// The chooser asks for a new folder's name in FLTK's own box, which keeps its size
+// on every screen: the same question in the box of the screen's scale.
+void newfolder(Fl_Widget*, void* p) {
+  auto* chooser = static_cast<Fl_File_Chooser*>(p);
+  std::string name;
+  taskbox ask;
+  ask.mark = "?";
+  ask.beep = FL_BEEP_QUESTION;
+  ask.text = Fl_File_Chooser::new_directory_label;
+  ask.right = fl_cancel;
+  ask.left = fl_ok;
+  ask.input = &name;
+  if (runaskbox(ask) != 1) return;
+  const char* shown = chooser->directory();
+  std::string path = !name.empty() && name[0] == '/' ? name : std::string(shown ? shown : "") + "/" + name;
+  if (mkdir(path.c_str(), 0777) != 0 && errno != EEXIST) {
+    taskbox error;
+    error.mark = "!";
+    error.beep = FL_BEEP_ERROR;
+    error.text = std::strerror(errno);
+    runaskbox(error);
+    return;
+  }
+  chooser->directory(path.c_str());
+}
+
 void showaccessletters(Fl_Group* g, const char* label) {
   for (int i = 0; i < g->children(); ++i) {
     Fl_Widget* w = g->child(i);
@@ -175,6 +204,7 @@ bool runopenfiledialog(const topenfilerequest& request, std::string& filename) {
                           Fl_File_Chooser::SINGLE | Fl_File_Chooser::CREATE, title.c_str());
   fl_cancel = cancel;
   chooser.ok_label("開く(&O)");
+  chooser.newButton->callback(newfolder, &chooser);
   chooser.preview(0);
   if (!filter.empty() && request.filterindex >= 1) chooser.filter_value(request.filterindex - 1);
   if (!name.empty()) chooser.value(name.c_str());

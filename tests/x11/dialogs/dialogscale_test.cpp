@@ -5,6 +5,7 @@
 
 #include <FL/Fl.H>
 #include <FL/Fl_Browser_.H>
+#include <FL/Fl_File_Input.H>
 #include <FL/Fl_Input_.H>
 #include <FL/Fl_Light_Button.H>
 #include <FL/Fl_Menu_.H>
@@ -78,6 +79,25 @@ Fl_Window* shownwindow(const std::string& title) {
   return nullptr;
 }
 
+Fl_File_Input* namefield(Fl_Group* g) {
+  for (int i = 0; i < g->children(); ++i) {
+    if (auto* in = dynamic_cast<Fl_File_Input*>(g->child(i))) return in;
+    if (Fl_Group* sub = g->child(i)->as_group())
+      if (Fl_File_Input* found = namefield(sub)) return found;
+  }
+  return nullptr;
+}
+
+Fl_Widget* findtooltip(Fl_Group* g, const std::string& tip) {
+  for (int i = 0; i < g->children(); ++i) {
+    Fl_Widget* w = g->child(i);
+    if (w->tooltip() && tip == w->tooltip()) return w;
+    if (Fl_Group* sub = w->as_group())
+      if (Fl_Widget* found = findtooltip(sub, tip)) return found;
+  }
+  return nullptr;
+}
+
 Fl_Widget* findlabel(Fl_Group* g, const std::string& label) {
   for (int i = 0; i < g->children(); ++i) {
     Fl_Widget* w = g->child(i);
@@ -141,7 +161,11 @@ struct tscaleback {
 int roomfor(const twidgetlook& l, const std::vector<twidgetlook>& all, int windoww) {
   if (l.align & FL_ALIGN_INSIDE || (l.align & (FL_ALIGN_LEFT | FL_ALIGN_RIGHT | FL_ALIGN_TOP | FL_ALIGN_BOTTOM)) == 0)
     return l.checkbox ? l.w - l.labelsize - 4 : l.w;
-  if ((l.align & (FL_ALIGN_TOP | FL_ALIGN_BOTTOM)) != 0) return l.parent < 0 ? windoww - l.x : all[std::size_t(l.parent)].x + all[std::size_t(l.parent)].w - l.x;
+  if ((l.align & (FL_ALIGN_TOP | FL_ALIGN_BOTTOM)) != 0) {
+    if (l.parent < 0) return windoww - l.x;
+    const auto& p = all[std::size_t(l.parent)];
+    return p.x + p.w - l.x;
+  }
   int left = l.parent < 0 ? 0 : all[std::size_t(l.parent)].x;
   for (const auto& o : all)
     if (&o != &l && o.parent == l.parent && o.x + o.w <= l.x && o.y < l.y + l.h && l.y < o.y + o.h)
@@ -235,7 +259,8 @@ TEST_F(DialogScale, AtScaleTwoEachDialogIsTwiceAsLargeInProportionWithCrispText)
     }
     // The dialog's font at twice its size, the text drawn at that size: a doubled
     // picture would be made of 2 x 2 blocks of one colour.
-    auto ok = std::find_if(two.widgets.begin(), two.widgets.end(), [&](const twidgetlook& w) { return w.label == dialog.ok; });
+    auto ok = std::find_if(two.widgets.begin(), two.widgets.end(),
+                           [&](const twidgetlook& w) { return w.label == dialog.ok; });
     ASSERT_NE(ok, two.widgets.end());
     EXPECT_EQ(ok->labelsize, 24);
     EXPECT_GT(two.unevenblocks, 10) << "the label at " << two.okx << "," << two.oky << " " << two.okw << "x" << two.okh;
@@ -249,10 +274,95 @@ TEST_F(DialogScale, AtScaleTwoTheFileDialogTakesATypedPath) {
   topendialog dialog(nullptr);
   dialog.Filter = "WavePCM波形ファイル(*.wav)|*.wav";
   dialog.InitialDir = (dir / "sounds").string() + "/";
-  pid_t driver = drivewindow("ファイルを開く", "sleep 0.5; xdotool type 'typed.wav'; sleep 0.3; xdotool key Return; "
-                                                "sleep 2; xdotool key --window $w Escape 2>/dev/null");
+  pid_t driver = drivewindow("ファイルを開く",
+                             "sleep 0.5; xdotool type 'typed.wav'; sleep 0.3; xdotool key Return; "
+                             "sleep 2; xdotool key --window $w Escape 2>/dev/null");
   ASSERT_GT(driver, 0);
   EXPECT_TRUE(dialog.Execute());
   waitpid(driver, nullptr, 0);
   EXPECT_EQ(dialog.FileName, sounds + "/typed.wav");
+}
+
+namespace {
+// The steps of a user making a new folder in the file dialog, each taken when the
+// window it needs is up: click the new-folder button, type the name into the
+// question, Return, and close the dialog once it shows the new folder.
+struct tnewfolder {
+  std::string name;
+  int step = 0, turns = 0, ticks = 0;
+  int boxw = 0, boxh = 0, boxtextsize = 0;
+  std::string shown;
+
+  static void tick(void* p) {
+    auto* self = static_cast<tnewfolder*>(p);
+    self->next();
+    // A user's step that never arrived fails the test instead of leaving it open.
+    if (++self->ticks > 400) {
+      for (Fl_Window* w = Fl::first_window(); w; w = Fl::first_window()) w->hide();
+      return;
+    }
+    if (self->step < 3) Fl::repeat_timeout(0.05, tick, p);
+  }
+  static void background(const std::string& steps) {
+    [[maybe_unused]] int rc = std::system(("sh -c '" + steps + "' >/dev/null 2>&1 &").c_str());
+  }
+  void next() {
+    Fl_Window* chooser = shownwindow("ファイルを開く");
+    if (step == 0 && chooser && ++turns > 4) {
+      if (Fl_Widget* b = findtooltip(chooser, "新しいフォルダの作成")) {
+        const std::string id = std::to_string(fl_xid(chooser));
+        background("xdotool windowactivate --sync " + id + " mousemove --window " + id + " " +
+                   std::to_string(b->x() + b->w() / 2) + " " + std::to_string(b->y() + b->h() / 2) + " click 1");
+        step = 1;
+      }
+    } else if (step == 1) {
+      for (Fl_Window* w = Fl::first_window(); w; w = Fl::next_window(w))
+        if (w->shown() && w != chooser && findlabel(w, "新しいフォルダ名:"))
+          for (int i = 0; i < w->children(); ++i)
+            if (auto* in = dynamic_cast<Fl_Input_*>(w->child(i))) {
+              boxw = w->w();
+              boxh = w->h();
+              boxtextsize = in->textsize();
+              background("xdotool windowactivate --sync " + std::to_string(fl_xid(w)) + " type " + name +
+                         "; xdotool key Return");
+              step = 2;
+            }
+    } else if (step == 2 && chooser) {
+      // The chooser shows the folder entered: its name field holds the folder's path.
+      Fl_File_Input* in = namefield(chooser);
+      if (in && std::string(in->value()).find("/" + name + "/") != std::string::npos) {
+        shown = in->value();
+        chooser->hide();
+        step = 3;
+      }
+    }
+  }
+};
+}  // namespace
+
+// The new-folder question is the program's box at the screen's scale, and the folder is
+// made and entered as before.
+TEST_F(DialogScale, TheFileDialogsNewFolderQuestionScalesAndMakesTheFolder) {
+  int w[3] = {}, h[3] = {}, textsize[3] = {};
+  for (int s : {1, 2}) {
+    SCOPED_TRACE(s);
+    tscaleback scale(s);
+    tnewfolder user;
+    user.name = "fresh" + std::to_string(s);
+    Fl::add_timeout(0.05, tnewfolder::tick, &user);
+    topendialog dialog(nullptr);
+    dialog.Filter = "WavePCM波形ファイル(*.wav)|*.wav";
+    dialog.InitialDir = (dir / "sounds").string() + "/";
+    dialog.Execute();
+    Fl::remove_timeout(tnewfolder::tick, &user);
+    EXPECT_EQ(user.step, 3);
+    EXPECT_TRUE(fs::is_directory(dir / "sounds" / user.name));
+    EXPECT_EQ(user.shown, (dir / "sounds" / user.name).string() + "/");
+    w[s] = user.boxw;
+    h[s] = user.boxh;
+    textsize[s] = user.boxtextsize;
+  }
+  EXPECT_NEAR(w[2], 2 * w[1], 4);
+  EXPECT_NEAR(h[2], 2 * h[1], 4);
+  EXPECT_EQ(textsize[2], 2 * textsize[1]);
 }

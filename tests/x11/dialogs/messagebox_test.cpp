@@ -15,6 +15,7 @@
 
 #include "platform/ui/messagebox.h"
 #include "platform/ui/scale.h"
+#include "platform/x11/askbox.h"
 #include "platform/x11/fltkfonts.h"
 #include "platform/x11/xdisplay.h"
 
@@ -147,6 +148,26 @@ TEST_F(XDialogs, AtScaleOneTheMessageBoxIsFltksOwn) {
     EXPECT_TRUE(ours.look.pixels == theirs.look.pixels) << "the pictures differ";
   }
   fl_close = close;
+  // A question with a line to type in, as the file dialog asks for a new folder's name.
+  tboxwatch theirs, ours;
+  theirs.run([&] {
+    fl_message_title(caption);
+    return fl_input("%s", "", "新しいフォルダ名:") ? 1 : 0;
+  });
+  std::string line;
+  taskbox box;
+  box.mark = "?";
+  box.beep = FL_BEEP_QUESTION;
+  box.text = "新しいフォルダ名:";
+  box.caption = caption;
+  box.right = fl_cancel;
+  box.left = fl_ok;
+  box.input = &line;
+  ours.run([&] { return runaskbox(box); });
+  ASSERT_TRUE(theirs.look.seen && ours.look.seen);
+  EXPECT_EQ(ours.look.w, theirs.look.w);
+  EXPECT_EQ(ours.look.h, theirs.look.h);
+  EXPECT_TRUE(ours.look.pixels == theirs.look.pixels) << "the pictures differ";
 }
 
 TEST_F(XDialogs, AtScaleTwoTheMessageBoxIsTwiceAsLargeWithCrispText) {
