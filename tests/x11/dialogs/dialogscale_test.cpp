@@ -45,7 +45,7 @@ struct tdialoglook {
   int w = 0, h = 0;
   std::vector<twidgetlook> widgets;
   int okx = 0, oky = 0, okw = 0, okh = 0;  // the OK button's label, in the window
-  int unevenblocks = -1;                   // 2 x 2 blocks of the OK label that are not one colour
+  int unevenblocks = -1;                   // s x s blocks of the OK label that are not one colour
 };
 
 int textsizeof(Fl_Widget* w) {
@@ -108,8 +108,8 @@ Fl_Widget* findlabel(Fl_Group* g, const std::string& label) {
   return nullptr;
 }
 
-// Looks at the dialog once it is drawn, then closes it.
-tdialoglook lookatdialog(const std::string& title, const std::string& ok, const std::function<void()>& open,
+// Looks at the dialog once it is drawn, then closes it; s is the size of the blocks looked at.
+tdialoglook lookatdialog(int s, const std::string& title, const std::string& ok, const std::function<void()>& open,
                          const std::function<void()>& whileshown = {}) {
   tdialoglook look;
   int turns = 0;
@@ -126,19 +126,20 @@ tdialoglook lookatdialog(const std::string& title, const std::string& ok, const 
       fl_font(b->labelfont(), b->labelsize());
       int lw = 0, lh = 0;
       fl_measure(b->label(), lw, lh, 0);
-      // Whole blocks of the label's middle, from an even place.
-      look.okw = lw & ~1;
-      look.okh = lh & ~1;
-      look.okx = (b->x() + (b->w() - lw) / 2) & ~1;
-      look.oky = (b->y() + (b->h() - lh) / 2) & ~1;
+      // Whole blocks of the label, from a place on the grid of blocks.
+      look.okw = lw / s * s;
+      look.okh = lh / s * s;
+      look.okx = (b->x() + (b->w() - lw) / 2) / s * s;
+      look.oky = (b->y() + (b->h() - lh) / 2) / s * s;
       if (XImage* img = XGetImage(fl_display, fl_xid(w), look.okx, look.oky, unsigned(look.okw), unsigned(look.okh),
                                   AllPlanes, ZPixmap)) {
         look.unevenblocks = 0;
-        for (int y = 0; y + 1 < look.okh; y += 2)
-          for (int x = 0; x + 1 < look.okw; x += 2) {
-            unsigned long p = XGetPixel(img, x, y);
-            if (XGetPixel(img, x + 1, y) != p || XGetPixel(img, x, y + 1) != p || XGetPixel(img, x + 1, y + 1) != p)
-              ++look.unevenblocks;
+        for (int y = 0; y + s <= look.okh; y += s)
+          for (int x = 0; x + s <= look.okw; x += s) {
+            bool even = true;
+            for (int j = 0; j < s; ++j)
+              for (int i = 0; i < s; ++i) even = even && XGetPixel(img, x + i, y + j) == XGetPixel(img, x, y);
+            if (!even) ++look.unevenblocks;
           }
         XDestroyImage(img);
       }
@@ -193,7 +194,8 @@ class DialogScale : public XDialogs {
   fs::path dir;
 };
 
-TEST_F(DialogScale, AtScaleTwoEachDialogIsTwiceAsLargeInProportionWithCrispText) {
+// At scale 3 as well: odd scales split frames and marks differently.
+TEST_F(DialogScale, AtScalesTwoAndThreeEachDialogIsThatMuchLargerInProportionWithCrispText) {
   const std::string sounds = (dir / "sounds").string() + "/";
   struct {
     const char* title;
@@ -217,53 +219,57 @@ TEST_F(DialogScale, AtScaleTwoEachDialogIsTwiceAsLargeInProportionWithCrispText)
   };
   for (const auto& dialog : dialogs) {
     SCOPED_TRACE(dialog.title);
-    tdialoglook one, two;
+    tdialoglook one;
     {
       tscaleback scale(1);
-      one = lookatdialog(dialog.title, dialog.ok, dialog.open);
+      one = lookatdialog(1, dialog.title, dialog.ok, dialog.open);
     }
-    {
-      tscaleback scale(2);
-      const std::string shot = std::string("dialogscale-") + std::to_string(&dialog - dialogs);
-      two = lookatdialog(dialog.title, dialog.ok, dialog.open, [&] { screenshot(shot); });
-    }
-    ASSERT_TRUE(one.seen && two.seen);
-    EXPECT_EQ(two.w, 2 * one.w);
-    EXPECT_EQ(two.h, 2 * one.h);
-    ASSERT_EQ(two.widgets.size(), one.widgets.size());
-    for (std::size_t i = 0; i < two.widgets.size(); ++i) {
-      const twidgetlook &a = one.widgets[i], &b = two.widgets[i];
-      SCOPED_TRACE(b.label + " #" + std::to_string(i));
-      // Twice the place and size; a label measured at its larger size may move an edge a little.
-      EXPECT_NEAR(b.x, 2 * a.x, 4);
-      EXPECT_EQ(b.y, 2 * a.y);
-      EXPECT_NEAR(b.w, 2 * a.w, 4);
-      EXPECT_EQ(b.h, 2 * a.h);
-      EXPECT_EQ(b.labelsize, 2 * a.labelsize);
-      EXPECT_EQ(b.textsize, 2 * a.textsize);
-      // Inside its parent and the window.
-      int px = 0, py = 0, pw = two.w, ph = two.h;
-      if (b.parent >= 0) {
-        const auto& p = two.widgets[std::size_t(b.parent)];
-        px = p.x, py = p.y, pw = p.w, ph = p.h;
+    for (int s : {2, 3}) {
+      SCOPED_TRACE(s);
+      tdialoglook two;
+      {
+        tscaleback scale(s);
+        const std::string shot = "dialogscale-" + std::to_string(&dialog - dialogs) + "-scale" + std::to_string(s);
+        two = lookatdialog(s, dialog.title, dialog.ok, dialog.open, [&] { screenshot(shot); });
       }
-      EXPECT_GE(b.x, px);
-      EXPECT_GE(b.y, py);
-      EXPECT_LE(b.x + b.w, px + pw);
-      EXPECT_LE(b.y + b.h, py + ph);
-      EXPECT_LE(b.x + b.w, two.w);
-      EXPECT_LE(b.y + b.h, two.h);
-      if (!b.label.empty()) {
-        EXPECT_LE(b.labelwidth, roomfor(b, two.widgets, two.w));
+      ASSERT_TRUE(one.seen && two.seen);
+      EXPECT_EQ(two.w, s * one.w);
+      EXPECT_EQ(two.h, s * one.h);
+      ASSERT_EQ(two.widgets.size(), one.widgets.size());
+      for (std::size_t i = 0; i < two.widgets.size(); ++i) {
+        const twidgetlook &a = one.widgets[i], &b = two.widgets[i];
+        SCOPED_TRACE(b.label + " #" + std::to_string(i));
+        // s times the place and size; a label measured at its larger size may move an edge a little.
+        EXPECT_NEAR(b.x, s * a.x, 4);
+        EXPECT_EQ(b.y, s * a.y);
+        EXPECT_NEAR(b.w, s * a.w, 4);
+        EXPECT_EQ(b.h, s * a.h);
+        EXPECT_EQ(b.labelsize, s * a.labelsize);
+        EXPECT_EQ(b.textsize, s * a.textsize);
+        // Inside its parent and the window.
+        int px = 0, py = 0, pw = two.w, ph = two.h;
+        if (b.parent >= 0) {
+          const auto& p = two.widgets[std::size_t(b.parent)];
+          px = p.x, py = p.y, pw = p.w, ph = p.h;
+        }
+        EXPECT_GE(b.x, px);
+        EXPECT_GE(b.y, py);
+        EXPECT_LE(b.x + b.w, px + pw);
+        EXPECT_LE(b.y + b.h, py + ph);
+        EXPECT_LE(b.x + b.w, two.w);
+        EXPECT_LE(b.y + b.h, two.h);
+        if (!b.label.empty()) {
+          EXPECT_LE(b.labelwidth, roomfor(b, two.widgets, two.w));
+        }
       }
+      // The dialog's font at s times its size, the text drawn at that size: an enlarged
+      // picture would be made of s x s blocks of one colour.
+      auto ok = std::find_if(two.widgets.begin(), two.widgets.end(),
+                             [&](const twidgetlook& w) { return w.label == dialog.ok; });
+      ASSERT_NE(ok, two.widgets.end());
+      EXPECT_EQ(ok->labelsize, 12 * s);
+      EXPECT_GT(two.unevenblocks, 10) << "the label at " << two.okx << "," << two.oky << " " << two.okw << "x" << two.okh;
     }
-    // The dialog's font at twice its size, the text drawn at that size: a doubled
-    // picture would be made of 2 x 2 blocks of one colour.
-    auto ok = std::find_if(two.widgets.begin(), two.widgets.end(),
-                           [&](const twidgetlook& w) { return w.label == dialog.ok; });
-    ASSERT_NE(ok, two.widgets.end());
-    EXPECT_EQ(ok->labelsize, 24);
-    EXPECT_GT(two.unevenblocks, 10) << "the label at " << two.okx << "," << two.oky << " " << two.okw << "x" << two.okh;
   }
 }
 
