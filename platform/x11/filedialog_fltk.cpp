@@ -4,6 +4,7 @@
 #include <FL/Fl.H>
 #include <FL/Fl_File_Chooser.H>
 #include <FL/Fl_File_Input.H>
+#include <FL/Fl_Tooltip.H>
 #include <FL/Fl_Window.H>
 #include <FL/fl_ask.H>
 #include <FL/filename.H>
@@ -241,7 +242,14 @@ bool runopenfiledialog(const topenfilerequest& request, std::string& filename) {
   completing = &caret;
   Fl_Event_Dispatch before = Fl::event_dispatch();
   Fl::event_dispatch(completiondispatch);
+  // The buttons' tips are Japanese: FLTK's own tip face has none of those glyphs.
+  const Fl_Font tipfont = Fl_Tooltip::font();
+  const Fl_Fontsize tipsize = Fl_Tooltip::size();
+  Fl_Tooltip::font(dialogfont());
+  Fl_Tooltip::size(dialogfontsize * k);
   waitwhileshown(win, follow);
+  Fl_Tooltip::font(tipfont);
+  Fl_Tooltip::size(tipsize);
   Fl::event_dispatch(before);
   completing = nullptr;
   if (hadcwd) [[maybe_unused]] int rc = chdir(cwd);

@@ -9,6 +9,7 @@
 #include <FL/Fl_Input_.H>
 #include <FL/Fl_Light_Button.H>
 #include <FL/Fl_Menu_.H>
+#include <FL/Fl_Tooltip.H>
 #include <FL/Fl_Window.H>
 #include <FL/fl_draw.H>
 #include <FL/x.H>
@@ -46,6 +47,8 @@ struct tdialoglook {
   std::vector<twidgetlook> widgets;
   int okx = 0, oky = 0, okw = 0, okh = 0;  // the OK button's label, in the window
   int unevenblocks = -1;                   // s x s blocks of the OK label that are not one colour
+  Fl_Font okfont = 0, tipfont = 0;         // the OK label's, and the tips' while the dialog is open
+  int tipsize = 0;
 };
 
 int textsizeof(Fl_Widget* w) {
@@ -122,7 +125,10 @@ tdialoglook lookatdialog(int s, const std::string& title, const std::string& ok,
     look.w = w->w();
     look.h = w->h();
     lookat(w, -1, look.widgets);
+    look.tipfont = Fl_Tooltip::font();
+    look.tipsize = Fl_Tooltip::size();
     if (Fl_Widget* b = findlabel(w, ok)) {
+      look.okfont = b->labelfont();
       fl_font(b->labelfont(), b->labelsize());
       int lw = 0, lh = 0;
       fl_measure(b->label(), lw, lh, 0);
@@ -268,6 +274,11 @@ TEST_F(DialogScale, AtScalesTwoAndThreeEachDialogIsThatMuchLargerInProportionWit
                              [&](const twidgetlook& w) { return w.label == dialog.ok; });
       ASSERT_NE(ok, two.widgets.end());
       EXPECT_EQ(ok->labelsize, 12 * s);
+      if (std::string(dialog.title) == "ファイルを開く") {
+        // Its buttons' Japanese tips in the dialog's face, at its size.
+        EXPECT_EQ(two.tipfont, two.okfont);
+        EXPECT_EQ(two.tipsize, 12 * s);
+      }
       EXPECT_GT(two.unevenblocks, 10) << "the label at " << two.okx << "," << two.oky << " " << two.okw << "x" << two.okh;
     }
   }
