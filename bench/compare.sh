@@ -151,6 +151,14 @@ oncpu() {
   echo "$sum"
 }
 rsskb() { awk '/^VmRSS:/ {print $2}' /proc/"$1"/status 2>/dev/null || echo 0; }
+# "resident size" KB of the program's own machine code (its executable mapping).
+codekb() {
+  awk -v exe="$(readlink /proc/"$1"/exe 2>/dev/null)" '
+    /^[0-9a-f]+-[0-9a-f]+ / { mine = $2 ~ /x/ && $NF == exe }
+    /^Size:/ && mine { size += $2 }
+    /^Rss:/ && mine { rss += $2 }
+    END { printf "%d %d", rss, size }' /proc/"$1"/smaps 2>/dev/null
+}
 
 # PIN=1: program i and its server on CPU 1 + i (CPU 0 keeps the rest of the machine), the
 # programs rotating over as many CPUs as there are programs (fewer when the machine has fewer).
@@ -203,6 +211,7 @@ round() {
     totc[$i]=$((${totc[$i]:-0} + $(oncpu "${client[$i]}") - c0[i]))
     tots[$i]=$((${tots[$i]:-0} + $(oncpu "${server[$i]}") - s0[i]))
     rss[$i]=$(rsskb "${client[$i]}")
+    [ "${names[$i]}" = quellix-default ] && code=$(codekb "${client[$i]}")
     [ -n "${manager[$i]}" ] && totk[$i]=$((${totk[$i]:-0} + $(oncpu "${manager[$i]}") - k0[i]))
     kill -0 "${client[$i]}" 2>/dev/null || echo "note: ${names[$i]} ended early" >&2
   done
@@ -258,6 +267,9 @@ for i in "${!names[@]}"; do
   rows+=("$row")
 done
 
+# The default strip's own code: what its link order (cmake/hot-functions.txt) keeps unmapped.
+read -r coderss codesize <<<"${code:-0 0}"
+printf 'quellix-default: %s KB of its %s KB of code resident (more after code changes: bench/hotorder.sh)\n' "$coderss" "$codesize"
 # The exporter scraped by the remote strip (at most twice a second), over the whole comparison.
 if [ -n "$exporterpid" ]; then
   awk -v d="$((exporter1 - exporter0))" -v w="$((ewall1 - ewall0))" -v n="$((${scraped1%.*} - ${scraped0%.*} - 1))" 'BEGIN {

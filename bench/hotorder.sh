@@ -39,7 +39,8 @@ profile() {
 # The program's own functions in a profile, most instructions first.
 functions() {
   callgrind_annotate --auto=no --inclusive=no --threshold=100 "$scratch/$1.out" 2>/dev/null |
-    grep -F "[$exe]" | sed -E 's/^ *[0-9,]+ +\([^)]*\) +//; s/ \[.*//; s/^[^:]*://' | grep -vF '(below main)'
+    grep -F "[$exe]" | sed -E "s/^ *[0-9,]+ +\\([^)]*\\) +//; s/ \\[.*//; s/^[^:]*://; s/'[0-9]+\$//" |
+    grep -vE '^(\(below main\)|0x[0-9a-f]+)$'
 }
 
 # Frames: only inside the loop's timer turns and its checks.
