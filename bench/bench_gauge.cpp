@@ -82,6 +82,17 @@ void BM_Paint(benchmark::State& state) {
 }
 BENCHMARK(BM_Paint)->Arg(0)->Arg(1)->ArgName("transparent");
 
+// The frame of an easing figure: the value text's last digit moves, the rest stays.
+void BM_PaintValueStep(benchmark::State& state) {
+  tscene s(state.range(0) != 0);
+  bool odd = false;
+  for (auto _ : state) {
+    s.panel->setValue((odd = !odd) ? "64%" : "63%");
+    s.panel->Paint();
+  }
+}
+BENCHMARK(BM_PaintValueStep)->Arg(0)->Arg(1)->ArgName("transparent");
+
 // Tervo mode: the picture goes into the shared surface through a tcanvasex.
 void BM_PaintIntoSurface(benchmark::State& state) {
   tscene s(false);

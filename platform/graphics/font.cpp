@@ -48,14 +48,17 @@ void tfont::setStyle(tfontstyles style) {
 }
 
 void tfont::Assign(const tfont& other) {
-  // A font that was never drawn with has no strike yet: one drawn every frame keeps its own
-  // rather than looking it up again.
-  std::shared_ptr<const tfontstrike> kept = strike_;
   const bool samestrike =
       name_ == other.name_ && height_ == other.height_ && scale_ == other.scale_ &&
       ((style_ ^ other.style_) & (fsBold | fsItalic)) == 0;
+  // A font drawn with every frame keeps its own strike rather than looking it up again or
+  // taking the other's (a shared strike counted up and down: two atomic steps per text drawn).
+  if (samestrike && strike_) {
+    style_ = other.style_;
+    color_ = other.color_;
+    return;
+  }
   *this = other;
-  if (!strike_ && samestrike) strike_ = std::move(kept);
 }
 
 int tfont::DescentOverhang() const {
