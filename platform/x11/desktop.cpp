@@ -116,7 +116,8 @@ class tx11desktop : public tdesktop {
   // A compositor that has just taken the selection draws windows over black until its first
   // picture of the whole screen (picom for about 130 ms): a window that turned translucent in
   // that time would show black where it is see-through. That picture damages the root as a
-  // whole; a compositor that never paints it so counts after a second anyway.
+  // whole; a compositor that never paints it so (or painted it before the watch began) counts
+  // after two seconds anyway.
   void startwaiting(Display* d) {
     if (damagebase_ < 0) {
       compositing_ = true;
@@ -127,7 +128,7 @@ class tx11desktop : public tdesktop {
     waiting_ = XDamageCreate(d, DefaultRootWindow(d), XDamageReportRawRectangles);
     // Events of later requests have later serials: the creation's own report is told apart.
     XSync(d, False);
-    addlooptimeout(1.0, waited, this);
+    addlooptimeout(2.0, waited, this);
   }
   static void waited(void* self) {
     auto* desktop = static_cast<tx11desktop*>(self);
