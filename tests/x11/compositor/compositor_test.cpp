@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "support/x11/quellixdesktop.h"
+#include "util/systemhelpers.h"
 
 namespace {
 
@@ -286,6 +287,42 @@ TEST_P(compositor, NoGapShowsAnythingButWhatLiesBeneathOrTheWallpaperWhileTheCom
     EXPECT_LT(off.shownms, 1000);
     // Gone before the next one starts, which would not take over from it.
     ASSERT_TRUE(until([&] { return kill(ending, 0) != 0; }));
+  }
+  EXPECT_TRUE(alive());
+}
+
+// Each switch of window keeps the strip where it was, and its handle block names the window shown.
+TEST_P(compositor, TheWindowMadeAnewTakesTheOldOnesPlaceAndItsHandleBlock) {
+  // Blocks of a name of their own: no other copy of the user's writes this one's handle block.
+  struct tnamespace {
+    tnamespace() { setenv("VANTOR_NAMESPACE", ("compositor" + std::to_string(getpid())).c_str(), 1); }
+    ~tnamespace() { unsetenv("VANTOR_NAMESPACE"); }
+  } space;
+  launch();
+  ASSERT_TRUE(until([&] { return strip() != 0; })) << errors();
+  auto place = [&](Window w) {
+    int x = -1, y = -1;
+    Window child;
+    XWindowAttributes a{};
+    XTranslateCoordinates(d, w, root, 0, 0, &x, &y, &child);
+    XGetWindowAttributes(d, w, &a);
+    return std::vector<int>{x, y, a.width, a.height};
+  };
+  const std::vector<int> at = place(strip());
+  EXPECT_EQ(at[0], 100);
+  EXPECT_EQ(at[1], 200);
+  for (int round = 0; round < 2; ++round) {
+    for (bool on : {true, false}) {
+      if (on)
+        startcompositor();
+      else
+        stopcompositor();
+      const int want = on ? 32 : 24;
+      ASSERT_TRUE(until([&] { return managed() == std::vector<int>{want}; })) << errors();
+      Window shown = strip();
+      EXPECT_EQ(place(shown), at) << (on ? "translucent" : "plain");
+      EXPECT_EQ(readhandleblock("QuellixHWnd"), std::int64_t(shown));
+    }
   }
   EXPECT_TRUE(alive());
 }
