@@ -24,16 +24,25 @@ cp "$build/quellix" "$exe"
 
 startdisplay
 
-# profile NAME [CALLGRIND OPTIONS...]: the program under callgrind for the span, into $scratch/NAME.out,
-# started as bench/compare.sh starts it: the main window's settings only.
+# profile NAME SETTLE [CALLGRIND OPTIONS...]: the program under callgrind for the span, into
+# $scratch/NAME.out, started as bench/compare.sh starts it (the main window's settings only); what
+# it ran in the first SETTLE seconds (0: nothing) is dropped.
 profile() {
-  local name=$1
-  shift
+  local name=$1 settle=$2 run vg
+  shift 2
   rm -rf "$scratch/profile"
   mkdir -p "$scratch/profile"
   printf 'firstboot,0\npanelcontroltimer_interval,33\n' >"$scratch/profile/profile_mainform"
   timeout -s INT "$span" valgrind --tool=callgrind --demangle=no --callgrind-out-file="$scratch/$name.out" "$@" \
-    "$exe" >/dev/null 2>"$scratch/$name.log"
+    "$exe" >/dev/null 2>"$scratch/$name.log" &
+  run=$!
+  pids+=("$run")
+  if [ "$settle" -gt 0 ]; then
+    sleep "$settle"
+    vg=$(pgrep -P "$run" | head -n 1)
+    [ -n "$vg" ] && callgrind_control -z "$vg" >/dev/null 2>&1
+  fi
+  wait "$run"
   [ -s "$scratch/$name.out" ] || { echo "error: no profile (see valgrind's output below)" >&2; cat "$scratch/$name.log" >&2; exit 1; }
 }
 # The program's own functions in a profile, most instructions first.
@@ -43,10 +52,11 @@ functions() {
     grep -vE '^(\(below main\)|0x[0-9a-f]+)$'
 }
 
-# Frames: only inside the loop's timer turns and its checks.
-profile frames --toggle-collect='*firedue*' --toggle-collect='*putstaged*'
+# Frames: only inside the loop's timer turns and its checks, once the start has settled (the
+# timers' first turns read and save the settings once: that code is no frame's).
+profile frames $((span / 2)) --toggle-collect='*firedue*' --toggle-collect='*putstaged*'
 # The whole session, start-up and end included.
-profile session
+profile session 0
 
 out=cmake/hot-functions.txt
 { functions frames; functions session; } | awk 'NF && !seen[$0]++' >"$out.new"
