@@ -4,6 +4,7 @@
 #include <FL/Fl.H>
 #include <FL/Fl_Menu_Item.H>
 #include <FL/Fl_Menu_Window.H>
+#include <FL/fl_draw.H>
 #include <FL/x.H>
 
 #include <cctype>
@@ -26,6 +27,84 @@ Fl_Font menufont() {
     return fltkfamily("IPAPGothic");
   }();
   return f;
+}
+
+// FLTK 1.3 draws a menu's check boxes, the room for them and for the submenu
+// arrows, and the space between rows at fixed sizes: the items' captions go
+// through label types of their own that draw them at the screen's scale (at
+// scale 1 just as FLTK does). They follow the underlined labels' type.
+enum tmenulabel { mlplain, mlchecked, mlsubmenu };
+constexpr Fl_Labeltype menulabeltype(tmenulabel kind) { return Fl_Labeltype(FL_FREE_LABELTYPE + 1 + kind); }
+// FLTK's space between a menu's rows.
+constexpr int menuleading = 4;
+
+// The box of a checked item, as FLTK draws it, at x, y, side pixels square.
+void drawcheckbox(int x, int y, int side) {
+  fl_draw_box(FL_DOWN_BOX, x, y, side, side, FL_BACKGROUND2_COLOR);
+  fl_color(FL_FOREGROUND_COLOR);
+  int tx = x + 3, tw = side - 6, d1 = tw / 3, d2 = tw - d1, ty = y + (side + d2) / 2 - d1 - 2;
+  for (int n = 0; n < 3; n++, ty++) {
+    fl_line(tx, ty, tx + d1, ty + d1);
+    fl_line(tx + d1, ty + d1, tx + tw - 1, ty + d1 - d2 + 1);
+  }
+}
+
+// A picture drawn at its size, shown k times larger, each pixel a k x k block.
+template <class Draw>
+void drawenlarged(int x, int y, int w, int h, int k, Draw draw) {
+  Fl_Offscreen picture = fl_create_offscreen(w, h);
+  std::vector<uchar> one(std::size_t(w) * std::size_t(h) * 3);
+  {
+    fl_begin_offscreen(picture);
+    draw();
+    fl_read_image(one.data(), 0, 0, w, h);
+    fl_end_offscreen();
+  }
+  fl_delete_offscreen(picture);
+  std::vector<uchar> big(one.size() * std::size_t(k * k));
+  for (int j = 0; j < h * k; ++j)
+    for (int i = 0; i < w * k; ++i)
+      for (int c = 0; c < 3; ++c)
+        big[(std::size_t(j) * std::size_t(w * k) + std::size_t(i)) * 3 + std::size_t(c)] =
+            one[(std::size_t(j / k) * std::size_t(w) + std::size_t(i / k)) * 3 + std::size_t(c)];
+  fl_draw_image(big.data(), x, y, w * k, h * k, 3);
+}
+
+// The side of a checked item's box at scale 1 for a caption this high, as FLTK makes it.
+int checkside(int height) { return height - 2 * ((height - FL_NORMAL_SIZE + 1) / 2); }
+
+template <tmenulabel kind>
+void measuremenulabel(const Fl_Label* o, int& w, int& h) {
+  const int k = displayscale();
+  fl_font(o->font, o->size);
+  fl_measure(o->value, w, h);
+  h += menuleading * (k - 1);
+  if (kind == mlchecked) w += FL_NORMAL_SIZE * k;
+  if (kind == mlsubmenu) w += FL_NORMAL_SIZE * (k - 1);
+}
+
+template <tmenulabel kind>
+void drawmenulabel(const Fl_Label* o, int x, int y, int w, int h, Fl_Align align) {
+  if (kind == mlchecked) {
+    const int k = displayscale(), one = checkside((h - menuleading * (k - 1) + k / 2) / k), room = k * (one + 3);
+    // FLTK's box stands one pixel left of the caption's place.
+    drawenlarged(x - 1, y + (h - k * one) / 2, one, one, k, [one] { drawcheckbox(0, 0, one); });
+    x += room;
+    w -= room;
+  }
+  fl_font(o->font, o->size);
+  fl_color(o->color);
+  fl_draw(o->value, x, y, w, h, align, o->image);
+}
+
+void usemenulabels() {
+  static const bool registered = [] {
+    Fl::set_labeltype(menulabeltype(mlplain), drawmenulabel<mlplain>, measuremenulabel<mlplain>);
+    Fl::set_labeltype(menulabeltype(mlchecked), drawmenulabel<mlchecked>, measuremenulabel<mlchecked>);
+    Fl::set_labeltype(menulabeltype(mlsubmenu), drawmenulabel<mlsubmenu>, measuremenulabel<mlsubmenu>);
+    return true;
+  }();
+  (void)registered;
 }
 
 int fltkshortcut(int s) {
@@ -54,6 +133,7 @@ void build(std::vector<Fl_Menu_Item>& out, tmenuitem* parent) {
     m.user_data_ = c;
     m.labelfont_ = menufont();
     m.labelsize_ = 12 * displayscale();
+    m.labeltype_ = menulabeltype(c->Count() > 0 ? mlsubmenu : c->Checked ? mlchecked : mlplain);
     if (!c->Enabled) m.flags |= FL_MENU_INACTIVE;
     last = out.size();
     if (c->Count() > 0) {
@@ -62,7 +142,6 @@ void build(std::vector<Fl_Menu_Item>& out, tmenuitem* parent) {
       build(out, c);
       out.push_back(Fl_Menu_Item{});
     } else {
-      if (c->Checked) m.flags |= FL_MENU_TOGGLE | FL_MENU_VALUE;
       out.push_back(m);
     }
   }
@@ -105,6 +184,7 @@ class tfltkmenuhost : public tmenuhost {
   tmenuitem* showmenu(tpopupmenu& menu, int x, int y) override {
     if (!xdisplay()) return nullptr;
     std::vector<Fl_Menu_Item> items;
+    usemenulabels();
     build(items, menu.Items());
     if (items.empty()) return nullptr;
     items.push_back(Fl_Menu_Item{});

@@ -20,6 +20,7 @@
 #include <set>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "support/x11/quellixdesktop.h"
 
@@ -175,6 +176,74 @@ TEST_F(strip, RightClickOpensTheMenuAndItsLettersChooseACommand) {
   EXPECT_TRUE(until([&] { return overrides().size() == before.size(); })) << "the menu stayed open";
   EXPECT_TRUE(until([&] { return geometry().y == 768 - 40; })) << geometry().y;
   EXPECT_EQ(geometry().x, 40);
+}
+
+namespace {
+// The wells (white insides) of a menu's check boxes, top to bottom, found near its left edge:
+// the top-left corner of each white run.
+std::vector<XRectangle> checkwells(const tpicture& menu, int nearleft) {
+  std::vector<XRectangle> wells;
+  auto white = [&](int x, int y) { return menu.inside(x, y) && menu.at(x, y) == 0xFFFFFF; };
+  for (int y = 0; y < menu.height; ++y) {
+    if (!wells.empty() && y < wells.back().y + wells.back().height) continue;
+    for (int x = 0; x < nearleft; ++x) {
+      if (!white(x, y) || white(x - 1, y) || white(x, y - 1)) continue;
+      int w = 0, h = 0;
+      while (white(x + w, y)) ++w;
+      while (white(x, y + h)) ++h;
+      wells.push_back({short(x), short(y), (unsigned short)w, (unsigned short)h});
+      break;
+    }
+  }
+  return wells;
+}
+}  // namespace
+
+// The checked items' boxes and marks are pictures: at scale 2 each is its picture at scale 1
+// with every pixel doubled, and the rows stand twice as far apart.
+TEST_F(strip, AtScaleTwoTheMenusCheckBoxesAreThoseOfScaleOneEnlargedAndItsRowsTwiceAsFarApart) {
+  tpicture box[3];
+  int rows[3] = {};
+  for (int s : {1, 2}) {
+    SCOPED_TRACE(s);
+    setenv("QUELLIX_SCALE", std::to_string(s).c_str(), 1);
+    start();
+    unsetenv("QUELLIX_SCALE");
+    ASSERT_TRUE(started);
+    XRectangle g = geometry();
+    std::set<Window> before = overrides();
+    xdotool("mousemove " + std::to_string(g.x + g.width / 4) + " " + std::to_string(g.y + g.height / 2) + " click 3");
+    // The default strip's three see-through items are checked; the menu is looked at once they show.
+    tpicture menu;
+    std::vector<XRectangle> wells;
+    EXPECT_TRUE(until([&] {
+      for (Window m : overrides()) {
+        if (before.count(m)) continue;
+        XWindowAttributes a{};
+        XGetWindowAttributes(d, m, &a);
+        menu = pictureof(d, m, 0, 0, a.width, a.height);
+        wells = checkwells(menu, 20 * s);
+        if (wells.size() == 3) return true;
+      }
+      return false;
+    })) << wells.size();
+    if (s == 2) screenshot("strip-menu-scale2");
+    xdotool("key Escape");
+    kill(pid, SIGTERM);
+    ASSERT_TRUE(until([&] { return !alive(); }, 5000));
+    pid = 0;
+    ASSERT_EQ(wells.size(), 3u);
+    // The box is its well in FLTK's sunken frame, two pixels wide at scale 1.
+    const XRectangle& w = wells[0];
+    const int frame = 2 * s;
+    box[s] = menu.part(w.x - frame, w.y - frame, w.width + 2 * frame, w.height + 2 * frame);
+    rows[s] = wells[1].y - wells[0].y;
+  }
+  EXPECT_GE(box[1].width, 12);
+  EXPECT_TRUE(enlargedfrom(box[2], box[1], 2)) << box[2].width << " x " << box[2].height << " from " << box[1].width
+                                               << " x " << box[1].height;
+  // Captions are measured at their own size, so a row may come out a pixel short of twice.
+  EXPECT_NEAR(rows[2], 2 * rows[1], 1);
 }
 
 TEST_F(strip, AMenuOpenedNearTheBottomLiesWhollyOnTheScreen) {
