@@ -45,6 +45,11 @@ class ttreepeer : public tfltkpeer {
  public:
   ttreepeer(twidget* w, Fl_Group* p, std::weak_ptr<tfltkhost*> h)
       : tfltkpeer(w, new ttreewidget(w, this), p, std::move(h)) {
+    Fl_Tree* t = tree();
+    onescale_ = {t->marginleft(), t->margintop(), t->linespacing(), t->openchild_marginbottom(),
+                 t->usericonmarginleft(), t->labelmarginleft()};
+    openone_ = t->openicon();
+    closeone_ = t->closeicon();
     tree()->showroot(0);
     tree()->selectmode(FL_TREE_SELECT_SINGLE);
     tree()->when(FL_WHEN_CHANGED);
@@ -84,7 +89,9 @@ class ttreepeer : public tfltkpeer {
     tree()->parent()->add(editor_);
     editor_->textfont(tree()->item_labelfont());
     editor_->textsize(tree()->item_labelsize());
-    editor_->resize(item->label_x(), item->label_y(), std::max(item->label_w() + 40, 80), item->label_h() + 2);
+    const int k = scale();
+    editor_->resize(item->label_x(), item->label_y(), std::max(item->label_w() + 40 * k, 80 * k),
+                    item->label_h() + 2 * k);
     editor_->value(node->Text().c_str());
     editor_->show();
     editor_->take_focus();
@@ -119,7 +126,8 @@ class ttreepeer : public tfltkpeer {
   void apply() {
     pending_ = false;
     ttreeview* v = view();
-    tree()->connectorwidth(std::max(8, v->Indent()));
+    scaletree(scale());
+    tree()->connectorwidth(std::max(8, v->Indent()) * scale_);
     tree()->color(fltkcolor(v->Color()));
     if (shape_) {
       shape_ = false;
@@ -160,31 +168,54 @@ class ttreepeer : public tfltkpeer {
     tree()->vposition(top);
   }
 
-  // The image list as FLTK pictures, made again when its pictures change.
+  // FLTK's tree lays itself out in fixed pixels: at the screen's scale its
+  // margins, scroll bars and +/- boxes (enlarged, they are pictures) are that
+  // many times larger.
+  void scaletree(int k) {
+    if (k == scale_) return;
+    scale_ = k;
+    Fl_Tree* t = tree();
+    t->marginleft(onescale_.marginleft * k);
+    t->margintop(onescale_.margintop * k);
+    t->linespacing(onescale_.linespacing * k);
+    t->openchild_marginbottom(onescale_.openchildbottom * k);
+    t->usericonmarginleft(onescale_.iconleft * k);
+    t->labelmarginleft(onescale_.labelleft * k);
+    t->scrollbar_size(k > 1 ? Fl::scrollbar_size() * k : 0);
+    open_.reset(k > 1 ? openone_->copy(openone_->w() * k, openone_->h() * k) : nullptr);
+    close_.reset(k > 1 ? closeone_->copy(closeone_->w() * k, closeone_->h() * k) : nullptr);
+    t->openicon(open_ ? open_.get() : openone_);
+    t->closeicon(close_ ? close_.get() : closeone_);
+  }
+
+  // The image list as FLTK pictures, made again when its pictures change;
+  // each pixel a scale x scale block.
   void pictures() {
     timagelist* list = view()->Images();
-    if (list == list_ && (!list || list->version() == version_)) return;
+    if (list == list_ && picturescale_ == scale_ && (!list || list->version() == version_)) return;
     list_ = list;
+    picturescale_ = scale_;
     version_ = list ? list->version() : 0;
     images_.clear();
     rgba_.clear();
     if (!list) return;
     for (int i = 0; i < list->Count(); ++i) {
       const ticonimage& im = *list->Image(i);
+      const int k = scale_, w = im.width * k, h = im.height * k;
       std::vector<uchar> px;
       if (!im.empty()) {
-        px.reserve(std::size_t(im.width * im.height * 4));
-        for (std::size_t k = 0; k < std::size_t(im.width * im.height); ++k) {
-          std::uint32_t argb = im.pixels[k];
-          px.push_back(uchar(argb >> 16));
-          px.push_back(uchar(argb >> 8));
-          px.push_back(uchar(argb));
-          px.push_back(uchar(argb >> 24));
-        }
+        px.reserve(std::size_t(w) * std::size_t(h) * 4);
+        for (int y = 0; y < h; ++y)
+          for (int x = 0; x < w; ++x) {
+            std::uint32_t argb = im.pixels[std::size_t((y / k) * im.width + x / k)];
+            px.push_back(uchar(argb >> 16));
+            px.push_back(uchar(argb >> 8));
+            px.push_back(uchar(argb));
+            px.push_back(uchar(argb >> 24));
+          }
       }
       rgba_.push_back(std::move(px));
-      images_.push_back(im.empty() ? nullptr
-                                   : std::make_unique<Fl_RGB_Image>(rgba_.back().data(), im.width, im.height, 4));
+      images_.push_back(im.empty() ? nullptr : std::make_unique<Fl_RGB_Image>(rgba_.back().data(), w, h, 4));
     }
   }
   Fl_Image* picture(int index) const {
@@ -219,6 +250,13 @@ class ttreepeer : public tfltkpeer {
   std::map<ttreenode*, Fl_Tree_Item*> items_;
   std::vector<std::vector<uchar>> rgba_;
   std::vector<std::unique_ptr<Fl_RGB_Image>> images_;
+  // The tree's own sizes at scale 1, and its +/- boxes then and enlarged.
+  struct {
+    int marginleft, margintop, linespacing, openchildbottom, iconleft, labelleft;
+  } onescale_;
+  Fl_Image *openone_, *closeone_;
+  std::unique_ptr<Fl_Image> open_, close_;
+  int scale_ = 1, picturescale_ = 1;
   timagelist* list_ = nullptr;
   unsigned version_ = 0;
   int inside_ = 0;

@@ -1,12 +1,21 @@
 // The tree view and the colour swatches on a real form, driven with xdotool.
 #include "xdialog.h"
 
+#include <FL/Fl_Tree.H>
+#include <FL/fl_draw.H>
+#include <FL/x.H>
+
+#include <map>
+
+#include "dialogs/_eventwizardform.h"
 #include "dialogs/colordialogex.h"
 #include "dialogs/colorpalettebutton.h"
 #include "driver.h"
 #include "dialogs/simpletreeview.h"
 #include "platform/ui/form.h"
+#include "platform/ui/scale.h"
 #include "platform/ui/widgets.h"
+#include "support/x11/pixels.h"
 
 namespace {
 struct teditorform : tform {
@@ -158,4 +167,118 @@ TEST_F(TreeAndSwatch, SpaceOnAFocusedSwatchOpensTheColourDialog) {
   xdo("key space");
   ASSERT_TRUE(until([&] { return f.swatch[0]->Color() == clYellow; }, 8000));
   waitpid(script, nullptr, 0);
+}
+
+namespace {
+// A picture as it shows on a background of one colour (the event pictures are wholly
+// opaque or wholly clear), each pixel a k x k block.
+tpicture onbackground(const ticonimage& im, unsigned long background, int k) {
+  tpicture one{im.width, im.height, {}};
+  for (std::uint32_t argb : im.pixels) one.pixels.push_back(argb >> 24 ? argb & 0xFFFFFF : background);
+  tpicture p{im.width * k, im.height * k, {}};
+  for (int y = 0; y < p.height; ++y)
+    for (int x = 0; x < p.width; ++x) p.pixels.push_back(one.at(x / k, y / k));
+  return p;
+}
+
+// FLTK's own picture (the tree's +/- boxes) as it shows on a background of one colour
+// (once a window of the program's has opened the display).
+ticonimage fltkpicture(Fl_Image* im) {
+  const int w = im->w(), h = im->h();
+  Fl_Offscreen o = fl_create_offscreen(w, h);
+  std::vector<uchar> rgb(std::size_t(w * h * 3));
+  {
+    fl_begin_offscreen(o);
+    fl_color(FL_WHITE);
+    fl_rectf(0, 0, w, h);
+    im->draw(0, 0);
+    fl_read_image(rgb.data(), 0, 0, w, h);
+    fl_end_offscreen();
+  }
+  fl_delete_offscreen(o);
+  ticonimage p{w, h, {}};
+  for (std::size_t i = 0; i < rgb.size(); i += 3)
+    p.pixels.push_back(rgb[i] == 255 && rgb[i + 1] == 255 && rgb[i + 2] == 255
+                           ? 0u
+                           : 0xFF000000u | std::uint32_t(rgb[i]) << 16 | std::uint32_t(rgb[i + 1]) << 8 | rgb[i + 2]);
+  return p;
+}
+
+int placesof(const tpicture& what, const tpicture& in) {
+  int n = 0;
+  for (int y = 0; y + what.height <= in.height; ++y)
+    for (int x = 0; x + what.width <= in.width; ++x) {
+      bool same = true;
+      for (int j = 0; same && j < what.height; ++j)
+        for (int i = 0; same && i < what.width; ++i) same = in.at(x + i, y + j) == what.at(i, j);
+      n += same;
+    }
+  return n;
+}
+
+unsigned long commonest(const tpicture& p) {
+  std::map<unsigned long, int> counts;
+  for (unsigned long c : p.pixels) ++counts[c];
+  return std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
+}
+}  // namespace
+
+// The event tree's pictures and +/- boxes are pictures: at scale 2 each shows with every
+// pixel doubled, beside its caption drawn at twice its size.
+TEST_F(TreeAndSwatch, AtScaleTwoTheTreesPicturesAndBoxesAreThoseOfScaleOneEnlarged) {
+  struct tback {
+    ~tback() { setdisplayscale(1); }
+  } back;
+  Fl_Group::current(nullptr);
+  Fl_Tree probe(0, 0, 10, 10);
+  struct tcase {
+    const char* what;
+    ticonimage picture;
+  };
+  std::vector<tcase> cases;
+  for (int s : {1, 2}) {
+    SCOPED_TRACE(s);
+    setdisplayscale(s);
+    teditorform f(nullptr);
+    timagelist pictures(&f);
+    for (teventpicture p : {eproot, epcategory, epevent}) pictures.Add(eventpicture(p));
+    f.tree->setImages(&pictures);
+    ttreenode* root = f.tree->RootItem();
+    root->setImageIndex(0);
+    root->setSelectedIndex(0);
+    // One category open, one closed, each with an event.
+    for (int i = 0; i < 2; ++i) {
+      ttreenode* category = root->getFirstChild();
+      for (int j = 0; j < i; ++j) category = category->getNextSibling();
+      category->setImageIndex(1);
+      category->setSelectedIndex(1);
+      category->setExpanded(i == 0);
+      ttreenode* event = f.tree->Items().AddChild(category, "CPU解放時");
+      event->setImageIndex(2);
+      event->setSelectedIndex(2);
+    }
+    f.tree->setSelected(nullptr);
+    show(f);
+    if (cases.empty())
+      cases = {
+          {"the root's clock", eventpicture(eproot)},
+          {"a category's folder", eventpicture(epcategory)},
+          {"an event's loudspeaker", eventpicture(epevent)},
+          {"the box of an open item", fltkpicture(probe.closeicon())},
+          {"the box of a closed item", fltkpicture(probe.openicon())},
+      };
+    // No focus frame over the pictures.
+    f.close->SetFocus();
+    pump(200);
+    trect c = f.ClientArea(), b = f.tree->BoundsRect();
+    tpicture tree = pictureof(d, Window(f.Handle()), (c.left + b.left) * s, (c.top + b.top) * s, b.width() * s,
+                              b.height() * s);
+    ASSERT_GT(tree.width, 0);
+    const unsigned long background = commonest(tree);
+    if (s == 2) screenshot("tree-scale2");
+    for (const auto& t : cases) {
+      SCOPED_TRACE(t.what);
+      EXPECT_GE(placesof(onbackground(t.picture, background, s), tree), 1);
+    }
+  }
 }
