@@ -92,13 +92,14 @@ class tpopup : public Fl_Menu_Window {
 }  // namespace
 
 int fltkdropdown(Fl_Widget* box, const std::vector<std::string>& items, int current, int rows, Fl_Font font,
-                 int size) {
+                 int size, int scale) {
   if (items.empty() || !box->window()) return -1;
   int x = box->window()->x_root() + box->x();
   int below = box->window()->y_root() + box->y() + box->h();
   tpopup popup(x, below, box->w(), 1);
   popup.list.textfont(font);
   popup.list.textsize(size);
+  if (scale > 1) popup.list.scrollbar_size(Fl::scrollbar_size() * scale);
   // Texts as they are: no "@" formatting codes.
   popup.list.format_char(0);
   for (const auto& t : items) popup.list.add(t.c_str());

@@ -10,6 +10,7 @@
 class Fl_Widget;
 
 // Runs the open list (timers keep running) and returns the item chosen with a
-// click or Enter, or -1 when Escape or a click elsewhere closed it.
+// click or Enter, or -1 when Escape or a click elsewhere closed it. Its scroll
+// bar is scale times as wide as FLTK's.
 int fltkdropdown(Fl_Widget* box, const std::vector<std::string>& items, int current, int rows, Fl_Font font,
-                 int size);
+                 int size, int scale = 1);

@@ -16,6 +16,7 @@
 #include "platform/ui/menu.h"
 #include "platform/ui/scale.h"
 #include "platform/x11/fltkfonts.h"
+#include "platform/x11/fltkpictures.h"
 #include "platform/x11/xdisplay.h"
 
 namespace {
@@ -38,38 +39,6 @@ constexpr Fl_Labeltype menulabeltype(tmenulabel kind) { return Fl_Labeltype(FL_F
 // FLTK's space between a menu's rows.
 constexpr int menuleading = 4;
 
-// The box of a checked item, as FLTK draws it, at x, y, side pixels square.
-void drawcheckbox(int x, int y, int side) {
-  fl_draw_box(FL_DOWN_BOX, x, y, side, side, FL_BACKGROUND2_COLOR);
-  fl_color(FL_FOREGROUND_COLOR);
-  int tx = x + 3, tw = side - 6, d1 = tw / 3, d2 = tw - d1, ty = y + (side + d2) / 2 - d1 - 2;
-  for (int n = 0; n < 3; n++, ty++) {
-    fl_line(tx, ty, tx + d1, ty + d1);
-    fl_line(tx + d1, ty + d1, tx + tw - 1, ty + d1 - d2 + 1);
-  }
-}
-
-// A picture drawn at its size, shown k times larger, each pixel a k x k block.
-template <class Draw>
-void drawenlarged(int x, int y, int w, int h, int k, Draw draw) {
-  Fl_Offscreen picture = fl_create_offscreen(w, h);
-  std::vector<uchar> one(std::size_t(w) * std::size_t(h) * 3);
-  {
-    fl_begin_offscreen(picture);
-    draw();
-    fl_read_image(one.data(), 0, 0, w, h);
-    fl_end_offscreen();
-  }
-  fl_delete_offscreen(picture);
-  std::vector<uchar> big(one.size() * std::size_t(k * k));
-  for (int j = 0; j < h * k; ++j)
-    for (int i = 0; i < w * k; ++i)
-      for (int c = 0; c < 3; ++c)
-        big[(std::size_t(j) * std::size_t(w * k) + std::size_t(i)) * 3 + std::size_t(c)] =
-            one[(std::size_t(j / k) * std::size_t(w) + std::size_t(i / k)) * 3 + std::size_t(c)];
-  fl_draw_image(big.data(), x, y, w * k, h * k, 3);
-}
-
 // The side of a checked item's box at scale 1 for a caption this high, as FLTK makes it.
 int checkside(int height) { return height - 2 * ((height - FL_NORMAL_SIZE + 1) / 2); }
 
@@ -88,7 +57,7 @@ void drawmenulabel(const Fl_Label* o, int x, int y, int w, int h, Fl_Align align
   if (kind == mlchecked) {
     const int k = displayscale(), one = checkside((h - menuleading * (k - 1) + k / 2) / k), room = k * (one + 3);
     // FLTK's box stands one pixel left of the caption's place.
-    drawenlarged(x - 1, y + (h - k * one) / 2, one, one, k, [one] { drawcheckbox(0, 0, one); });
+    drawenlarged(x - 1, y + (h - k * one) / 2, one, one, k, [one] { drawcheckbox(0, 0, one, true, FL_FOREGROUND_COLOR); });
     x += room;
     w -= room;
   }

@@ -5,6 +5,7 @@
 
 #include "platform/x11/fltkdropdown.h"
 #include "platform/x11/fltkcustomcontrol.h"
+#include "platform/x11/fltkpictures.h"
 #include "platform/x11/fltktreeview.h"
 
 #include <FL/Fl.H>
@@ -21,6 +22,8 @@
 
 #include <string>
 #include <vector>
+
+#include "platform/ui/scale.h"
 
 
 namespace {
@@ -39,11 +42,13 @@ void drawunderlined(const Fl_Label* o, int x, int y, int w, int h, Fl_Align alig
   int lines = 1;
   for (const char* p = o->value; *p; ++p) lines += *p == '\n';
   int lh = fl_height();
+  // The line is as thick as the screen's scale, as the text is that much larger.
+  const int thick = displayscale();
   int ty = y + (align & FL_ALIGN_TOP ? 0 : align & FL_ALIGN_BOTTOM ? h - th : (h - th) / 2);
   int tx = x + (align & FL_ALIGN_LEFT ? 0 : align & FL_ALIGN_RIGHT ? w - tw : (w - tw) / 2);
   for (int i = 0; i < lines; ++i) {
     int base = ty + i * lh + lh - fl_descent() + 1;
-    fl_line(tx, base, tx + tw - 1, base);
+    fl_rectf(tx, base, tw, thick);
   }
 }
 
@@ -96,12 +101,13 @@ class tbuttonwidget : public tpeered<Fl_Button> {
  public:
   using tpeered::tpeered;
   bool isdefault = false;
+  int scale = 1;
   void draw() override {
     Fl_Button::draw();
-    // The default button wears a dark outline, as dialogs show it.
+    // The default button wears a dark outline, as dialogs show it, as thick as the screen's scale.
     if (isdefault) {
       fl_color(FL_BLACK);
-      fl_rect(x(), y(), w(), h());
+      for (int i = 0; i < scale; ++i) fl_rect(x() + i, y() + i, w() - 2 * i, h() - 2 * i);
     }
   }
 };
@@ -118,11 +124,29 @@ class tbuttonpeer : public tfltkpeer {
     return b;
   }
   void syncmore(unsigned what) override {
+    static_cast<tbuttonwidget*>(fw_)->scale = scale();
     if (what & wcState) static_cast<tbuttonwidget*>(fw_)->isdefault = static_cast<tbutton*>(w_)->Default();
   }
 };
 
 // ---- check box
+
+// FLTK draws the box as large as the caption's text but its mark with strokes of
+// fixed width: at the screen's scale the box of scale 1, enlarged, goes over it.
+class tcheckboxwidget : public tpeered<Fl_Check_Button> {
+ public:
+  using tpeered::tpeered;
+  int scale = 1;
+  void draw() override {
+    Fl_Check_Button::draw();
+    if (scale <= 1) return;
+    const int one = labelsize() / scale, side = one * scale;
+    const Fl_Color mark = active_r() ? selection_color() : fl_inactive(selection_color());
+    const bool checked = value() != 0;
+    drawenlarged(x() + Fl::box_dx(box()) + 2, y() + (h() - side) / 2, one, one, scale,
+                 [&] { drawcheckbox(0, 0, one, checked, mark); });
+  }
+};
 
 class tcheckboxpeer : public tfltkpeer {
  public:
@@ -130,13 +154,14 @@ class tcheckboxpeer : public tfltkpeer {
 
  private:
   static Fl_Widget* make(twidget* w) {
-    auto* b = new tpeered<Fl_Check_Button>(w);
+    auto* b = new tcheckboxwidget(w);
     b->labelshortcuts();
     b->down_box(FL_DOWN_BOX);
     b->callback([](Fl_Widget*, void* o) { static_cast<tcheckbox*>(o)->userclick(); }, w);
     return b;
   }
   void syncmore(unsigned what) override {
+    static_cast<tcheckboxwidget*>(fw_)->scale = scale();
     if (what & wcState) static_cast<Fl_Check_Button*>(fw_)->value(static_cast<tcheckbox*>(w_)->Checked() ? 1 : 0);
   }
 };
@@ -200,10 +225,26 @@ class tcomboboxpeer : public tfltkpeer {
       }
       if (!open) return tpeered<Fl_Choice>::handle(event);
       if (!active_r()) return 1;
-      int i = fltkdropdown(this, combo_->Items(), combo_->ItemIndex(), combo_->DropDownCount, textfont(), textsize());
+      int i = fltkdropdown(this, combo_->Items(), combo_->ItemIndex(), combo_->DropDownCount, textfont(), textsize(),
+                           scale);
       if (i >= 0) combo_->userselect(i);
       return 1;
     }
+    // FLTK's arrow button is at most 20 pixels wide: at the screen's scale the
+    // one of scale 1 goes over it, that many times larger.
+    void draw() override {
+      Fl_Choice::draw();
+      if (scale <= 1) return;
+      const int dx = Fl::box_dx(FL_DOWN_BOX), dy = Fl::box_dy(FL_DOWN_BOX), bh = h() - 2 * dy;
+      // The button of the box at scale 1 (whose frame is as thick as this one's).
+      const int one = std::min(h() / scale - 2 * dy, 20), bw = one * scale, bx = x() + w() - bw - dx, by = y() + dy;
+      const int arm = std::max(1, (one - 4) / 3) * scale;
+      draw_box(FL_UP_BOX, bx, by, bw, bh, color());
+      fl_color(active_r() ? labelcolor() : fl_inactive(labelcolor()));
+      const int ax = bx + (bw - 2 * arm - 1) / 2, ay = by + (bh - arm - 1) / 2;
+      fl_polygon(ax, ay, ax + arm, ay + arm, ax + 2 * arm, ay);
+    }
+    int scale = 1;
 
    private:
     tcombobox* combo_;
@@ -218,6 +259,7 @@ class tcomboboxpeer : public tfltkpeer {
   void applytext() override {}
   void syncmore(unsigned what) override {
     auto* c = static_cast<tcombobox*>(w_);
+    static_cast<twidget_*>(fw_)->scale = scale();
     if (what & wcFont) {
       choice()->textfont(fltkfont(c->Font()));
       choice()->textsize(fontsize(c->Font()));
@@ -283,7 +325,9 @@ class tstatusbarwidget : public tpeered<Fl_Box> {
  public:
   using tpeered::tpeered;
   tstatusbar* bar = nullptr;
+  int scale = 1;
   void draw() override {
+    const int k = scale;
     fl_push_clip(x(), y(), w(), h());
     fl_color(FL_BACKGROUND_COLOR);
     fl_rectf(x(), y(), w(), h());
@@ -294,11 +338,11 @@ class tstatusbarwidget : public tpeered<Fl_Box> {
     bool one = bar->SimplePanel() || panels.empty();
     for (std::size_t i = 0; i < panels.size() || (one && i == 0); ++i) {
       bool last = one || i + 1 == panels.size();
-      int pw = last ? x() + w() - px : panels[i].width;
-      fl_draw_box(FL_THIN_DOWN_BOX, px, y() + 2, pw - 2, h() - 2, FL_BACKGROUND_COLOR);
+      int pw = last ? x() + w() - px : panels[i].width * k;
+      fl_draw_box(FL_THIN_DOWN_BOX, px, y() + 2 * k, pw - 2 * k, h() - 2 * k, FL_BACKGROUND_COLOR);
       std::string t = bar->SimplePanel() ? bar->Caption() : panels.empty() ? std::string() : panels[i].text;
       fl_color(labelcolor());
-      fl_draw(t.c_str(), px + 3, y() + 2, pw - 8, h() - 2, FL_ALIGN_LEFT | FL_ALIGN_CLIP, nullptr, 0);
+      fl_draw(t.c_str(), px + 3 * k, y() + 2 * k, pw - 8 * k, h() - 2 * k, FL_ALIGN_LEFT | FL_ALIGN_CLIP, nullptr, 0);
       px += pw;
       if (one) break;
     }
@@ -317,6 +361,7 @@ class tstatusbarpeer : public tfltkpeer {
     return b;
   }
   void applytext() override {}
+  void syncmore(unsigned) override { static_cast<tstatusbarwidget*>(fw_)->scale = scale(); }
 };
 
 // ---- image
@@ -381,13 +426,16 @@ class tbevelwidget : public tpeered<Fl_Box> {
  public:
   using tpeered::tpeered;
   tbevel* bevel = nullptr;
+  int scale = 1;
+  // The lines of the form's own pixels, each pixel a scale x scale block on the screen.
   void draw() override {
     Fl_Color shadow = fl_rgb_color(128, 128, 128), light = FL_WHITE;
     if (bevel->Style() == bsRaised) std::swap(shadow, light);
-    int l = x(), t = y(), r = x() + w() - 1, b = y() + h() - 1;
-    auto line = [](Fl_Color c, int x1, int y1, int x2, int y2) {
+    const int k = scale;
+    int l = 0, t = 0, r = w() / k - 1, b = h() / k - 1;
+    auto line = [this, k](Fl_Color c, int x1, int y1, int x2, int y2) {
       fl_color(c);
-      fl_line(x1, y1, x2, y2);
+      fl_rectf(x() + x1 * k, y() + y1 * k, (x2 - x1 + 1) * k, (y2 - y1 + 1) * k);
     };
     switch (bevel->Shape()) {
       case bsBox:
@@ -439,6 +487,7 @@ class tbevelpeer : public tfltkpeer {
     return b;
   }
   void applytext() override {}
+  void syncmore(unsigned) override { static_cast<tbevelwidget*>(fw_)->scale = scale(); }
 };
 
 }  // namespace

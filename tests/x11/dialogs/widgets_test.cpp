@@ -6,11 +6,13 @@
 #include <FL/Fl_Window.H>
 
 #include <algorithm>
+#include <functional>
 
 #include "platform/ui/form.h"
 #include "platform/ui/scale.h"
 #include "platform/ui/timer.h"
 #include "platform/ui/widgets.h"
+#include "support/x11/pixels.h"
 
 namespace {
 struct tsampleform : tform {
@@ -269,4 +271,159 @@ TEST_F(XDialogs, AtScaleTwoADialogIsTwiceAsLargeAndItsWidgetsAreWhereTheyShow) {
   EXPECT_EQ(XGetPixel(img, 0, 1), p);
   EXPECT_EQ(XGetPixel(img, 1, 1), p);
   XDestroyImage(img);
+}
+
+namespace {
+// The sample form with a sunken frame and its check box ticked, shown at a scale,
+// as a picture of its client window.
+struct tshownsample {
+  tsampleform form{nullptr};
+  tbevel* frame = new tbevel(&form);
+  tpicture picture;
+};
+
+// A rectangle of the form, in the form's own pixels, on the screen at scale k.
+XRectangle onscreen(tform& f, twidget* w, int k) {
+  trect c = f.ClientArea(), b = w->BoundsRect();
+  return {short((c.left + b.left) * k), short((c.top + b.top) * k), (unsigned short)(b.width() * k),
+          (unsigned short)(b.height() * k)};
+}
+
+// Rows from the top of r, in its middle column, that are of colour c.
+int rowsof(const tpicture& p, XRectangle r, unsigned long c, int from = 0) {
+  int n = 0;
+  while (from + n < r.height && p.at(r.x + r.width / 2, r.y + from + n) == c) ++n;
+  return n;
+}
+}  // namespace
+
+// The marks and frames the dialogs' widgets draw themselves are as much larger as
+// the text at scale 2: check boxes and sunken frames are their pictures at scale 1
+// enlarged, outlines and lines as thick as the scale, the list box's arrow twice as wide.
+TEST_F(XDialogs, AtScaleTwoTheWidgetsOwnMarksAndFramesAreTwiceAsLarge) {
+  struct tback {
+    ~tback() { setdisplayscale(1); }
+  } back;
+  std::unique_ptr<tshownsample> shown[3];
+  for (int s : {1, 2}) {
+    setdisplayscale(s);
+    auto& t = shown[s];
+    t = std::make_unique<tshownsample>();
+    t->frame->setShape(bsFrame);
+    t->frame->SetBounds(200, 100, 60, 40);
+    t->frame->setParent(&t->form);
+    t->form.check->setChecked(true);
+    t->form.SetBounds(50, 40, t->form.Width(), t->form.Height());
+    t->form.Show();
+    Window w = Window(t->form.Handle());
+    ASSERT_TRUE(until([&] { return viewable(w) && parentof(w) != DefaultRootWindow(d); }));
+    // No focus frame on the parts looked at.
+    t->form.edit->SetFocus();
+    pump(300);
+    XWindowAttributes a{};
+    XGetWindowAttributes(d, w, &a);
+    t->picture = pictureof(d, w, 0, 0, a.width, a.height);
+    ASSERT_GT(t->picture.width, 0);
+    if (s == 2) screenshot("widgets-marks-scale2");
+    t->form.Hide();
+  }
+  auto box = [&](int s) {
+    // FLTK's check box: as high as the caption's text (12 pixels at scale 1), 2 pixels in.
+    XRectangle r = onscreen(shown[s]->form, shown[s]->form.check, s);
+    const int side = 12 * s;
+    return shown[s]->picture.part(r.x + 2, r.y + (r.height - side) / 2, side, side);
+  };
+  auto frame = [&](int s) {
+    XRectangle r = onscreen(shown[s]->form, shown[s]->frame, s);
+    return shown[s]->picture.part(r.x, r.y, r.width, r.height);
+  };
+  struct {
+    const char* what;
+    std::function<tpicture(int)> at;
+  } pictures[] = {{"the ticked check box", box}, {"the sunken frame", frame}};
+  for (const auto& c : pictures) {
+    SCOPED_TRACE(c.what);
+    EXPECT_TRUE(enlargedfrom(c.at(2), c.at(1), 2));
+  }
+  auto outline = [&](int s) {
+    return rowsof(shown[s]->picture, onscreen(shown[s]->form, shown[s]->form.ok, s), 0x000000);
+  };
+  auto inset = [&](int s) {
+    // The bar's face, then its panel's sunken edge.
+    XRectangle r = onscreen(shown[s]->form, shown[s]->form.bar, s);
+    return rowsof(shown[s]->picture, r, shown[s]->picture.at(r.x + r.width / 2, r.y));
+  };
+  auto underline = [&](int s) {
+    // The underlined font's line: rows with a dark run across most of the caption.
+    XRectangle r = onscreen(shown[s]->form, shown[s]->form.next, s);
+    const tpicture& p = shown[s]->picture;
+    int rows = 0;
+    for (int y = r.y + 4 * s; y < r.y + r.height - 4 * s; ++y) {
+      int run = 0, longest = 0;
+      for (int x = r.x + 4 * s; x < r.x + r.width - 4 * s; ++x) {
+        run = p.at(x, y) == 0x000000 ? run + 1 : 0;
+        longest = std::max(longest, run);
+      }
+      rows += longest > r.width / 3;
+    }
+    return rows;
+  };
+  auto arrow = [&](int s) {
+    // The widest dark run in the right quarter of the list box: the arrow button's lower edge.
+    XRectangle r = onscreen(shown[s]->form, shown[s]->form.combo, s);
+    const tpicture& p = shown[s]->picture;
+    int longest = 0;
+    for (int y = r.y + 2; y < r.y + r.height - 2; ++y) {
+      int run = 0;
+      for (int x = r.x + r.width * 3 / 4; x < r.x + r.width - 2; ++x) {
+        run = p.at(x, y) == 0x000000 ? run + 1 : 0;
+        longest = std::max(longest, run);
+      }
+    }
+    return longest;
+  };
+  struct {
+    const char* what;
+    std::function<int(int)> at;
+  } sizes[] = {{"the default button's outline", outline},
+               {"the status bar panel's place", inset},
+               {"the underlined font's line", underline},
+               {"the list box's arrow button", arrow}};
+  for (const auto& c : sizes) {
+    SCOPED_TRACE(c.what);
+    EXPECT_GT(c.at(1), 0);
+    EXPECT_EQ(c.at(2), 2 * c.at(1));
+  }
+}
+
+// The open list's scroll bar is twice as wide at scale 2.
+TEST_F(XDialogs, AtScaleTwoAnOpenListsScrollBarIsTwiceAsWide) {
+  setdisplayscale(2);
+  struct tback {
+    ~tback() { setdisplayscale(1); }
+  } back;
+  tsampleform f(nullptr);
+  std::vector<std::string> rates;
+  for (int i = 1; i <= 60; ++i) rates.push_back(std::to_string(i) + "fps");
+  f.combo->setItems(rates);
+  f.combo->setItemIndex(0);
+  int bar = -1;
+  ttimer look(nullptr);
+  look.setInterval(20);
+  look.OnTimer = [&](tobject*) {
+    for (Fl_Window* w = Fl::first_window(); w; w = Fl::next_window(w))
+      if (w->override() && w->children() == 1)
+        if (auto* b = dynamic_cast<Fl_Browser*>(w->child(0))) bar = b->scrollbar_size();
+  };
+  f.SetBounds(50, 40, f.Width(), f.Height());
+  f.Show();
+  Window w = Window(f.Handle());
+  ASSERT_TRUE(until([&] { return viewable(w) && parentof(w) != DefaultRootWindow(d); }));
+  std::string id = std::to_string(w);
+  run("xdotool windowactivate --sync " + id + " 2>&1");
+  pump(200);
+  run("sh -c '(sleep 0.6; xdotool key Escape) >/dev/null 2>&1 &'");
+  run("xdotool mousemove --window " + id + " 120 162 click 1");
+  EXPECT_TRUE(until([&] { return bar >= 0; }));
+  EXPECT_EQ(bar, 2 * Fl::scrollbar_size());
 }
