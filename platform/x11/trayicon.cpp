@@ -14,6 +14,7 @@
 
 #include "platform/graphics/canvas.h"
 #include "platform/ui/desktop.h"
+#include "platform/ui/scale.h"
 #include "platform/ui/tiptext.h"
 #include "platform/x11/errortrap.h"
 #include "platform/x11/fltkloop.h"
@@ -329,28 +330,34 @@ class txtrayicon : public ttrayicon {
     trect area = nearestmonitor(desktop().monitors(), {pointer_.x, pointer_.y, pointer_.x + 1, pointer_.y + 1}).bounds;
     int screen = DefaultScreen(d_);
     if (area.empty()) area = {0, 0, DisplayWidth(d_, screen), DisplayHeight(d_, screen)};
+    // Text, margins, border and distances at the screen's scale.
+    const int k = tipscale_ = displayscale();
     tcanvas measure;
-    tiplines_ = tiplines(tip_, std::clamp(area.width() - 10, 40, 480), [&](const std::string& t) { return measure.TextWidth(t); });
+    measure.Font().setScale(k);
+    tiplines_ = tiplines(tip_, std::clamp(area.width() - 10 * k, 40 * k, 480 * k),
+                         [&](const std::string& t) { return measure.TextWidth(t); });
     lineheight_ = measure.TextHeight("Ag");
     int w = 0;
     for (const auto& line : tiplines_) w = std::max(w, measure.TextWidth(line));
-    w += 8;
-    // With the window's one-pixel border on each side.
-    w += 2;
-    int h = lineheight_ * int(tiplines_.size()) + 4 + 2;
+    w += 8 * k;
+    // With the window's border on each side.
+    w += 2 * k;
+    int h = lineheight_ * int(tiplines_.size()) + 4 * k + 2 * k;
     // Below the pointer, or above it near the bottom of the monitor; always on it.
-    trect at = fitinside({pointer_.x - w / 2, pointer_.y + 20, pointer_.x - w / 2 + w, pointer_.y + 20 + h}, area);
-    if (pointer_.y + 20 + h > area.bottom) at = fitinside({at.left, pointer_.y - 8 - h, at.right, pointer_.y - 8}, area);
+    const int below = 20 * k, above = 8 * k;
+    trect at = fitinside({pointer_.x - w / 2, pointer_.y + below, pointer_.x - w / 2 + w, pointer_.y + below + h}, area);
+    if (pointer_.y + below + h > area.bottom)
+      at = fitinside({at.left, pointer_.y - above - h, at.right, pointer_.y - above}, area);
     int x = at.left, y = at.top;
-    w = at.width() - 2;
-    h = at.height() - 2;
+    w = at.width() - 2 * k;
+    h = at.height() - 2 * k;
     if (!tipwindow_) {
       XSetWindowAttributes a{};
       a.override_redirect = True;
       a.background_pixel = pixelof(DefaultVisual(d_, screen), 255, 255, 225);
       a.border_pixel = BlackPixel(d_, screen);
       a.event_mask = ExposureMask;
-      tipwindow_ = XCreateWindow(d_, DefaultRootWindow(d_), x, y, unsigned(w), unsigned(h), 1, CopyFromParent,
+      tipwindow_ = XCreateWindow(d_, DefaultRootWindow(d_), x, y, unsigned(w), unsigned(h), unsigned(k), CopyFromParent,
                                  InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel | CWBorderPixel |
                                  CWEventMask, &a);
       XMapRaised(d_, tipwindow_);
@@ -375,7 +382,9 @@ class txtrayicon : public ttrayicon {
     c.FillRect({0, 0, tipw_, tiph_});
     c.Brush().setStyle(bsClear);
     c.Font().setColor(clBlack);
-    for (std::size_t i = 0; i < tiplines_.size(); ++i) c.TextOut(4, 2 + int(i) * lineheight_, tiplines_[i]);
+    const int k = tipscale_;
+    c.Font().setScale(k);
+    for (std::size_t i = 0; i < tiplines_.size(); ++i) c.TextOut(4 * k, 2 * k + int(i) * lineheight_, tiplines_[i]);
     int screen = DefaultScreen(d_);
     Visual* v = DefaultVisual(d_, screen);
     XImage* img = XCreateImage(d_, v, unsigned(DefaultDepth(d_, screen)), ZPixmap, 0, nullptr, unsigned(tipw_),
@@ -417,7 +426,7 @@ class txtrayicon : public ttrayicon {
   ticonimage icon_;
   std::string tip_;
   std::vector<std::string> tiplines_;
-  int lineheight_ = 0;
+  int lineheight_ = 0, tipscale_ = 1;
   tpoint pointer_;
 };
 

@@ -24,6 +24,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/desktop.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/scale.h"
 #include "platform/x11/xmessage.h"
 #include "util/texthelpers.h"
 
@@ -297,6 +298,48 @@ TEST_F(XFramework, HiddenWindowDocksItsIconAndAClickBringsItBack) {
   // Hidden again: back in the tray.
   f.Hide();
   EXPECT_TRUE(until([&] { return docked(findicon()); }));
+}
+
+// The tray icon's tip at scale 2: its text drawn at twice its size, its margins and border
+// twice as wide, so the whole tip is twice as large.
+TEST_F(XFramework, AtScaleTwoTheTrayTipIsTwiceAsLarge) {
+  startwm();
+  starttray();
+  writeprofile({"visible,0"});
+  struct tback {
+    ~tback() { setdisplayscale(1); }
+  } back;
+  trect tips[3];
+  int borders[3] = {};
+  for (int s : {1, 2}) {
+    SCOPED_TRACE(s);
+    setdisplayscale(s);
+    txform f;
+    f.traytiptext = "Quellix CPU 12% メモリ 340MB";
+    f.StartUp();
+    Window icon = 0;
+    ASSERT_TRUE(until([&] { return docked(icon = findicon()); })) << "icon did not dock";
+    pump(0.3);
+    trect r = screenrect(icon);
+    run({"xdotool", "mousemove", std::to_string(r.left + r.width() / 2), std::to_string(r.top + r.height() / 2)});
+    Window tipw = 0;
+    ASSERT_TRUE(until([&] {
+      std::vector<Window> found = overrides(d, 60);
+      return (tipw = found.empty() ? 0 : found.back()) != 0;
+    })) << "no tooltip";
+    tips[s] = screenrect(tipw);
+    XWindowAttributes a{};
+    XGetWindowAttributes(d, tipw, &a);
+    borders[s] = a.border_width;
+    if (s == 2) screenshot("quellix-tray-tip-scale2.png");
+    // Away from the icon: the tip goes before the next copy's icon docks.
+    run({"xdotool", "mousemove", "10", "400"});
+    ASSERT_TRUE(until([&] { return overrides(d, 60).empty(); }));
+  }
+  EXPECT_EQ(borders[2], 2 * borders[1]);
+  // Its text is measured at its larger size.
+  EXPECT_NEAR(tips[2].width(), 2 * tips[1].width(), 6) << tips[1].width();
+  EXPECT_NEAR(tips[2].height(), 2 * tips[1].height(), 4) << tips[1].height();
 }
 
 TEST_F(XFramework, WithoutATrayTheWindowIsIconifiedUntilATrayStarts) {
