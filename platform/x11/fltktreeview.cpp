@@ -9,6 +9,7 @@
 #include <FL/Fl_RGB_Image.H>
 #include <FL/Fl_Tree.H>
 #include <FL/Fl_Tree_Item.H>
+#include <FL/fl_draw.H>
 
 #include <map>
 #include <string>
@@ -23,8 +24,15 @@ class ttreewidget : public tpeered<Fl_Tree> {
  public:
   ttreewidget(twidget* w, ttreepeer* peer) : tpeered<Fl_Tree>(w), peer_(peer) {}
   int handle(int event) override;
+  void draw() override;
+  // FLTK dots its connecting lines one pixel at a time: at a larger scale its
+  // own are drawn in the tree's colour and ours, that many times larger, go over them.
+  int scale = 1;
+  Fl_Color lines = FL_GRAY;
 
  private:
+  void drawlines(Fl_Tree_Item* item, bool last);
+  void dots(int x1, int y1, int x2, int y2);
   // Home, End, Left and Right as desktop trees take them; true when used.
   bool deskkeys();
   void moveto(Fl_Tree_Item* item);
@@ -50,6 +58,7 @@ class ttreepeer : public tfltkpeer {
                  t->usericonmarginleft(), t->labelmarginleft()};
     openone_ = t->openicon();
     closeone_ = t->closeicon();
+    static_cast<ttreewidget*>(t)->lines = t->connectorcolor();
     tree()->showroot(0);
     tree()->selectmode(FL_TREE_SELECT_SINGLE);
     tree()->when(FL_WHEN_CHANGED);
@@ -129,6 +138,7 @@ class ttreepeer : public tfltkpeer {
     scaletree(scale());
     tree()->connectorwidth(std::max(8, v->Indent()) * scale_);
     tree()->color(fltkcolor(v->Color()));
+    tree()->connectorcolor(scale_ > 1 ? tree()->color() : static_cast<ttreewidget*>(tree())->lines);
     if (shape_) {
       shape_ = false;
       rebuild();
@@ -186,6 +196,7 @@ class ttreepeer : public tfltkpeer {
     close_.reset(k > 1 ? closeone_->copy(closeone_->w() * k, closeone_->h() * k) : nullptr);
     t->openicon(open_ ? open_.get() : openone_);
     t->closeicon(close_ ? close_.get() : closeone_);
+    static_cast<ttreewidget*>(t)->scale = k;
   }
 
   // The image list as FLTK pictures, made again when its pictures change;
@@ -286,6 +297,61 @@ int ttreewidget::handle(int event) {
   peer_->leave();
   if (dbl) peer_->dblclick();
   return used;
+}
+
+void ttreewidget::draw() {
+  tpeered<Fl_Tree>::draw();
+  if (scale <= 1 || !root() || connectorstyle() != FL_TREE_CONNECTOR_DOTTED) return;
+  int cx = x() + Fl::box_dx(box()), cy = y() + Fl::box_dy(box());
+  int cw = w() - Fl::box_dw(box()) - (_vscroll->visible() ? _vscroll->w() : 0), ch = h() - Fl::box_dh(box());
+  fl_push_clip(cx, cy, cw, ch);
+  fl_color(active_r() ? lines : fl_inactive(lines));
+  drawlines(root(), true);
+  fl_pop_clip();
+}
+
+// The lines where FLTK's tree puts them: from the middle of the +/- box's
+// column across to the item and down to the next sibling, around the box.
+void ttreewidget::drawlines(Fl_Tree_Item* item, bool last) {
+  const bool shown = !(item->is_root() && !showroot());
+  const int X = item->x(), Y = item->y(), H = item->h(), iconw = openicon()->w(), iconh = openicon()->h();
+  const int startx = X + iconw / 2 - 1, endx = startx + connectorwidth(), centerx = X + iconw + (endx - X - iconw) / 2;
+  const int middle = Y + H / 2;
+  const bool open = item->has_children() && item->is_open();
+  if (shown) {
+    // The box stands over the lines.
+    const bool box = item->has_children() && showcollapse();
+    const int boxx = X + (iconw + connectorwidth()) / 2 - 3, boxy = middle - iconh / 2;
+    auto across = [&](int x1, int x2) {
+      if (box && x2 >= boxx && x1 < boxx + iconw) {
+        dots(x1, middle, boxx - 1, middle);
+        dots(boxx + iconw, middle, x2, middle);
+      } else {
+        dots(x1, middle, x2, middle);
+      }
+    };
+    across(item->is_root() ? centerx : startx, endx);
+    if (open) dots(centerx, box ? boxy + iconh : middle, centerx, Y + H);
+    if (!item->is_root()) dots(startx, Y, startx, last ? middle : Y + H);
+  }
+  if (!open) return;
+  for (int i = 0; i < item->children(); ++i) drawlines(item->child(i), i + 1 == item->children());
+  if (!last && shown && item->next_sibling()) dots(startx, Y + H, startx, item->next_sibling()->y());
+}
+
+// A dotted line of scale x scale dots on every other cell of the scale's grid (each
+// wholly within the line), as FLTK dots its own on every other pixel.
+void ttreewidget::dots(int x1, int y1, int x2, int y2) {
+  const int k = scale;
+  // The first odd cell wholly after a place.
+  auto first = [k](int at) { return ((at + k - 1) / k) | 1; };
+  if (y1 == y2) {
+    const int row = (y1 / k) | 1;
+    for (int c = first(x1); c * k + k - 1 <= x2; c += 2) fl_rectf(c * k, row * k, k, k);
+  } else {
+    const int col = (x1 / k) | 1;
+    for (int c = first(y1); c * k + k - 1 <= y2; c += 2) fl_rectf(col * k, c * k, k, k);
+  }
 }
 
 void ttreewidget::moveto(Fl_Tree_Item* item) {

@@ -282,3 +282,46 @@ TEST_F(TreeAndSwatch, AtScaleTwoTheTreesPicturesAndBoxesAreThoseOfScaleOneEnlarg
     }
   }
 }
+
+// The tree's connecting lines are dotted in dots of the scale's size: at scale 2 every dot is
+// a 2 x 2 block (the items have no captions, so no other pixel shares the lines' grey).
+TEST_F(TreeAndSwatch, AtScaleTwoTheTreesLinesAreDottedInTwoByTwoDots) {
+  struct tback {
+    ~tback() { setdisplayscale(1); }
+  } back;
+  int lone[3] = {}, dots[3] = {};
+  for (int s : {1, 2}) {
+    SCOPED_TRACE(s);
+    setdisplayscale(s);
+    teditorform f(nullptr);
+    f.tree->Items().Clear();
+    ttreenode* root = f.tree->Items().AddChild(nullptr, "");
+    for (int i = 0; i < 3; ++i) f.tree->Items().AddChild(f.tree->Items().AddChild(root, ""), "");
+    f.tree->FullExpand();
+    show(f);
+    f.close->SetFocus();
+    pump(200);
+    trect c = f.ClientArea(), b = f.tree->BoundsRect();
+    const int in = 3 * s;
+    tpicture tree = pictureof(d, Window(f.Handle()), (c.left + b.left) * s + in, (c.top + b.top) * s + in,
+                              b.width() * s - 2 * in, b.height() * s - 2 * in);
+    ASSERT_GT(tree.width, 0);
+    if (s == 2) screenshot("tree-lines-scale2");
+    auto grey = [&](int x, int y) { return tree.inside(x, y) && tree.at(x, y) == 0x808080; };
+    for (int y = 0; y < tree.height; ++y)
+      for (int x = 0; x < tree.width; ++x) {
+        if (!grey(x, y)) continue;
+        ++dots[s];
+        bool inblock = false;
+        for (int dy : {-1, 0})
+          for (int dx : {-1, 0})
+            inblock = inblock || (grey(x + dx, y + dy) && grey(x + dx + 1, y + dy) && grey(x + dx, y + dy + 1) &&
+                                  grey(x + dx + 1, y + dy + 1));
+        lone[s] += !inblock;
+      }
+  }
+  EXPECT_GT(dots[1], 20);
+  EXPECT_EQ(lone[1], dots[1]);
+  EXPECT_GT(dots[2], 4 * 20);
+  EXPECT_EQ(lone[2], 0) << dots[2];
+}
