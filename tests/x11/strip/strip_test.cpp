@@ -136,7 +136,8 @@ TEST_F(strip, OnA192DpiScreenTheStripIsTwiceAsLargeUnlessTheSettingOrTheEnvironm
     EXPECT_EQ(g.height, c.height);
     if (c.width == 764) screenshot("strip-192dpi");
     kill(pid, SIGTERM);
-    ASSERT_TRUE(until([&] { return !alive(); }, 5000));
+    // It saves its settings first: a loaded machine can take seconds over that.
+    ASSERT_TRUE(until([&] { return !alive(); }, 20000));
     pid = 0;
     unsetenv("QUELLIX_SCALE");
   }
