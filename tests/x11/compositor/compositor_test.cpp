@@ -319,9 +319,14 @@ TEST_P(compositor, TheWindowMadeAnewTakesTheOldOnesPlaceAndItsHandleBlock) {
         stopcompositor();
       const int want = on ? 32 : 24;
       ASSERT_TRUE(until([&] { return managed() == std::vector<int>{want}; })) << errors();
-      Window shown = strip();
+      // The old window may still be found for a moment while it goes.
+      Window shown = 0;
+      EXPECT_TRUE(until([&] {
+        int depth = 0;
+        shown = strip(&depth);
+        return shown && depth == want && readhandleblock("QuellixHWnd") == std::int64_t(shown);
+      })) << std::hex << shown << " " << readhandleblock("QuellixHWnd");
       EXPECT_EQ(place(shown), at) << (on ? "translucent" : "plain");
-      EXPECT_EQ(readhandleblock("QuellixHWnd"), std::int64_t(shown));
     }
   }
   EXPECT_TRUE(alive());
