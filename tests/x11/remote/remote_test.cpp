@@ -253,8 +253,9 @@ class remote : public tquellixdesktop {
 };
 
 TEST_F(remote, StatsdumpAgreesWithTheExporterAndWithThisMachinesTable) {
-  // Memory and threads move while builds and tests run: each figure must lie within 5 %
-  // (threads 25 %) of what the exporter said just before and just after it was taken.
+  // Memory and threads move while builds and tests run: each figure must lie within 5 % of
+  // what the exporter said just before and just after it was taken; the commit charge and the
+  // thread count within 25 %, since every process started meanwhile moves them by a large share.
   tcommandresult first = run("curl -s http://" + hostport() + "/metrics");
   tcommandresult remote = run("'" + statsdumppath() + "' --source " + hostport());
   tcommandresult local = run("'" + statsdumppath() + "'");
@@ -267,7 +268,7 @@ TEST_F(remote, StatsdumpAgreesWithTheExporterAndWithThisMachinesTable) {
     double share;
   };
   for (auto [counter, name, share] : {tbracketed{"VMM\\cpgFree", "node_memory_MemFree_bytes", 0.05},
-                                      tbracketed{"VMM\\cpgCommit", "node_memory_Committed_AS_bytes", 0.05},
+                                      tbracketed{"VMM\\cpgCommit", "node_memory_Committed_AS_bytes", 0.25},
                                       tbracketed{"KERNEL\\Threads", "node_processes_threads", 0.25}}) {
     const double a = metric(first.output, name), b = metric(last.output, name);
     const double lo = std::min(a, b) * (1 - share), hi = std::max(a, b) * (1 + share);
