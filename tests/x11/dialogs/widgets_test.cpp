@@ -82,10 +82,8 @@ TEST_F(XDialogs, WidgetsTakeTheUsersKeysAndClicks) {
   f.ok->OnClick = [&](tobject*) { ++oks; };
   f.Show();
   Window w = Window(f.Handle());
-  ASSERT_TRUE(until([&] { return viewable(w) && parentof(w) != DefaultRootWindow(d); }));
-  std::string id = std::to_string(w);
-  run("xdotool windowactivate --sync " + id + " 2>&1");
-  pump(200);
+  ASSERT_TRUE(framed(w));
+  std::string id = activate(w);
 
   // Alt+E: the label's accelerator focuses the edit; typing goes into it.
   run("xdotool key --window " + id + " alt+e");
@@ -132,10 +130,8 @@ TEST_F(XDialogs, ALongListOpensOnScreen) {
   f.combo->setItemIndex(29);
   f.Show();
   Window w = Window(f.Handle());
-  ASSERT_TRUE(until([&] { return viewable(w) && parentof(w) != DefaultRootWindow(d); }));
-  std::string id = std::to_string(w);
-  run("xdotool windowactivate --sync " + id + " 2>&1");
-  pump(200);
+  ASSERT_TRUE(framed(w));
+  std::string id = activate(w);
   std::string shot = std::string(QUELLIX_BINARY_DIR) + "/screenshots/widgets-longlist.png";
   run("sh -c '(sleep 0.6; import -window root " + shot + "; xdotool key Down Down Down Return) >/dev/null 2>&1 &'");
   run("xdotool mousemove --window " + id + " 60 81 click 1");
@@ -210,10 +206,8 @@ TEST_F(XDialogs, AnOpenListTakesHomeAndEndAndShowsWholeRows) {
   };
   f.Show();
   Window w = Window(f.Handle());
-  ASSERT_TRUE(until([&] { return viewable(w) && parentof(w) != DefaultRootWindow(d); }));
-  std::string id = std::to_string(w);
-  run("xdotool windowactivate --sync " + id + " 2>&1");
-  pump(200);
+  ASSERT_TRUE(framed(w));
+  std::string id = activate(w);
   std::string shot = std::string(QUELLIX_BINARY_DIR) + "/screenshots/widgets-listend.png";
   struct {
     const char* key;
@@ -247,7 +241,7 @@ TEST_F(XDialogs, AtScaleTwoADialogIsTwiceAsLargeAndItsWidgetsAreWhereTheyShow) {
   };
   f.Show();
   Window w = Window(f.Handle());
-  ASSERT_TRUE(until([&] { return viewable(w) && parentof(w) != DefaultRootWindow(d); }));
+  ASSERT_TRUE(framed(w));
   XWindowAttributes a{};
   XGetWindowAttributes(d, w, &a);
   EXPECT_EQ(a.width, 2 * f.Width());
@@ -316,7 +310,7 @@ TEST_F(XDialogs, AtScaleTwoTheWidgetsOwnMarksAndFramesAreTwiceAsLarge) {
     t->form.SetBounds(50, 40, t->form.Width(), t->form.Height());
     t->form.Show();
     Window w = Window(t->form.Handle());
-    ASSERT_TRUE(until([&] { return viewable(w) && parentof(w) != DefaultRootWindow(d); }));
+    ASSERT_TRUE(framed(w));
     // No focus frame on the parts looked at.
     t->form.edit->SetFocus();
     pump(300);
@@ -418,10 +412,8 @@ TEST_F(XDialogs, AtScaleTwoAnOpenListsScrollBarIsTwiceAsWide) {
   f.SetBounds(50, 40, f.Width(), f.Height());
   f.Show();
   Window w = Window(f.Handle());
-  ASSERT_TRUE(until([&] { return viewable(w) && parentof(w) != DefaultRootWindow(d); }));
-  std::string id = std::to_string(w);
-  run("xdotool windowactivate --sync " + id + " 2>&1");
-  pump(200);
+  ASSERT_TRUE(framed(w));
+  std::string id = activate(w);
   run("sh -c '(sleep 0.6; xdotool key Escape) >/dev/null 2>&1 &'");
   run("xdotool mousemove --window " + id + " 120 162 click 1");
   EXPECT_TRUE(until([&] { return bar >= 0; }));

@@ -66,6 +66,17 @@ class XDialogs : public ::testing::Test {
     return v;
   }
   Window parentof(Window w) { return ::parentof(d, w); }
+  // The window is shown and framed by the window manager.
+  bool framed(Window w) {
+    return until([&] { return viewable(w) && parentof(w) != DefaultRootWindow(d); });
+  }
+  // Gives the window the focus as a click would; its id, for xdotool.
+  std::string activate(Window w) {
+    std::string id = std::to_string(w);
+    run("xdotool windowactivate --sync " + id + " 2>&1");
+    pump(200);
+    return id;
+  }
   // The output of a command (for X clients such as xprop).
   // Never waits on a client for long: a stuck one fails the test instead.
   static std::string run(const std::string& cmd) { return ::run("timeout 5 " + cmd).output; }
